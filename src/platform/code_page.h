@@ -1,0 +1,29 @@
+#pragma once
+
+// Code-page services: the conversions between GBK (936), UTF-8 (65001) and Big5 (950)
+// and UTF-16, with the bytes the Windows converters give, plus the
+// traditional-to-simplified Chinese mapping. Backed by ICU.
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class CodePage { gbk, utf8, big5 };
+
+// Decodes all of `bytes` (zero bytes included). Invalid input becomes U+FFFD.
+std::u16string to_utf16(std::string_view bytes, CodePage code_page);
+
+// What encoding does with a character the code page lacks.
+enum class Unmappable {
+    question_mark, // the code page's default character "?"
+    stop,          // the result ends before the first such character
+};
+
+// Encodes all of `text`. Unpaired surrogates count as unmappable.
+std::string from_utf16(std::u16string_view text, CodePage code_page, Unmappable unmappable = Unmappable::question_mark);
+
+// Traditional Chinese characters mapped to their simplified forms.
+std::u16string simplified_chinese(std::u16string_view text);
+
+} // namespace platform
