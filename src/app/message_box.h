@@ -1,0 +1,33 @@
+#pragma once
+
+// Modal message boxes, with a seam for tests: a test queues the answer the next box
+// gets, and the box is then recorded and answered without being shown.
+
+#include <QString>
+
+class QWidget;
+
+namespace app {
+
+enum class MessageAnswer { ok, yes, no };
+
+struct ShownMessage {
+    QString caption;
+    QString text;
+    bool yes_no = false;
+};
+
+// Shows an information box with an OK button.
+void show_information(QWidget* parent, const QString& caption, const QString& text);
+// Shows a question box with Yes and No; true for Yes.
+bool ask_yes_no(QWidget* parent, const QString& caption, const QString& text);
+
+namespace message_box_seam {
+void set_next_answer(MessageAnswer answer); // the next box takes this answer without showing
+int pending_answers();
+ShownMessage last_shown();                  // the last box answered through the seam
+int shown_count();                          // boxes answered through the seam so far
+void reset();
+} // namespace message_box_seam
+
+} // namespace app

@@ -1,0 +1,43 @@
+#pragma once
+
+// The rows of the result list 超级列表框1, shown by a QTreeView in report style with
+// the columns 序号 / 网址 / 标题. Lives on the UI thread only. Texts are GBK.
+
+#include <QAbstractTableModel>
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct ResultRow {
+    std::string index_text;
+    std::string site_url;
+    std::string title;
+};
+
+class ResultListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // Appends a row at the end; returns its 0-based index.
+    int append_row(ResultRow row);
+    const ResultRow& row(int index) const { return rows_[static_cast<std::size_t>(index)]; }
+    int row_count() const { return static_cast<int>(rows_.size()); }
+    // Keeps the rows whose flag is true, in order, in one pass.
+    void keep_rows(const std::vector<bool>& keep);
+    // Removes the first `count` rows (rows added after them stay).
+    void remove_first_rows(int count);
+    void clear();
+
+private:
+    std::vector<ResultRow> rows_;
+};
+
+} // namespace app

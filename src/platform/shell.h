@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+// Opens a web address (GBK text) in the user's default browser; failures are ignored.
+void open_with_shell(const std::string& target);
+
+// Gives unused heap memory back to the system.
+void trim_working_set();
+
+// The directory that holds the running executable.
+std::filesystem::path program_directory();
+
+} // namespace platform
