@@ -5,7 +5,6 @@
 
 #include <QStringList>
 
-#include <filesystem>
 #include <string>
 
 class QWidget;
@@ -20,8 +19,8 @@ class ResultListModel;
 void deduplicate_results(ResultListModel& list);
 
 // Appends every address to saved_text and writes it to 搜索结果<N+1>.txt in
-// program_dir; on success tells the user "保存成功" and removes the rows it wrote.
-void save_results(ResultListModel& list, std::string& saved_text, const std::filesystem::path& program_dir,
+// program_dir (a GBK path); on success tells the user "保存成功" and removes the rows it wrote.
+void save_results(ResultListModel& list, std::string& saved_text, const std::string& program_dir,
                   QWidget* parent);
 
 // Replaces the main keyword box with the contents of the dropped files, joined in drop

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,7 +27,7 @@ struct HarvestRun {
     std::shared_ptr<platform::NamedSemaphore> work_semaphore; // may be null: no slot limit
     ResultList& results;
     std::string search_host;             // "host" or "host:port"
-    std::filesystem::path program_dir;   // where the exclusion file lives
+    std::string program_dir;             // GBK path of the exclusion file's folder
 };
 
 // The mobile web-search host the tool was built for.

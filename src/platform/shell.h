@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 namespace platform {
@@ -10,8 +9,5 @@ void open_with_shell(const std::string& target);
 
 // Gives unused heap memory back to the system.
 void trim_working_set();
-
-// The directory that holds the running executable.
-std::filesystem::path program_directory();
 
 } // namespace platform

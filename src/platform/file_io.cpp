@@ -1,0 +1,55 @@
+#include "platform/file_io.h"
+
+#include <fstream>
+#include <system_error>
+
+#include <filesystem>
+
+#include "platform/code_page.h"
+
+namespace platform {
+
+std::string to_native_path(std::string_view gbk_path) {
+    return from_utf16(to_utf16(gbk_path, CodePage::gbk), CodePage::utf8);
+}
+
+std::string from_native_path(std::string_view native_path) {
+    return from_utf16(to_utf16(native_path, CodePage::utf8), CodePage::gbk);
+}
+
+std::optional<std::string> read_file(std::string_view gbk_path) {
+    std::ifstream in(to_native_path(gbk_path), std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[64 * 1024];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
+
+bool write_file(std::string_view gbk_path, std::string_view bytes) {
+    std::ofstream out(to_native_path(gbk_path), std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
+}
+
+bool file_exists(std::string_view gbk_path) {
+    std::error_code error;
+    return std::filesystem::exists(to_native_path(gbk_path), error);
+}
+
+std::string program_directory() {
+    std::error_code error;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return ".";
+    return from_native_path(exe.parent_path().string());
+}
+
+} // namespace platform
