@@ -1,0 +1,139 @@
+#include "platform/code_page.h"
+
+#include <unicode/translit.h>
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+
+// The converters behind the Windows code pages 936, 65001 and 950.
+const char* icu_name(CodePage code_page) {
+    switch (code_page) {
+    case CodePage::gbk:
+        return "windows-936-2000";
+    case CodePage::utf8:
+        return "UTF-8";
+    case CodePage::big5:
+        return "windows-950-2000";
+    }
+    return "UTF-8";
+}
+
+struct ConverterCloser {
+    void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
+
+ConverterPtr open_converter(CodePage code_page) {
+    UErrorCode status = U_ZERO_ERROR;
+    ConverterPtr converter(ucnv_open(icu_name(code_page), &status));
+    if (U_FAILURE(status) || !converter) {
+        throw std::runtime_error(std::string("ICU converter missing: ") + icu_name(code_page));
+    }
+    if (code_page != CodePage::utf8) {
+        // The Windows default character of the double-byte code pages; ICU's own
+        // substitute for them is not guaranteed to be "?".
+        ucnv_setSubstChars(converter.get(), "?", 1, &status);
+        // Windows encodes with its best-fit table unless told otherwise; ICU keeps
+        // those one-way mappings as fallbacks.
+        ucnv_setFallback(converter.get(), true);
+    }
+    return converter;
+}
+
+// Opening a converter costs far more than a conversion, and a converter must not be
+// shared between threads, so each thread keeps its own set.
+UConverter* converter_for(CodePage code_page) {
+    thread_local ConverterPtr converters[3];
+    ConverterPtr& slot = converters[static_cast<int>(code_page)];
+    if (!slot) {
+        slot = open_converter(code_page);
+    }
+    ucnv_reset(slot.get());
+    return slot.get();
+}
+
+// Resets the callbacks every time: the converter is reused for both kinds of
+// unmappable handling.
+void set_from_unicode_action(UConverter* converter, Unmappable unmappable) {
+    UErrorCode status = U_ZERO_ERROR;
+    if (unmappable == Unmappable::stop) {
+        ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    } else {
+        ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &status);
+    }
+}
+
+} // namespace
+
+std::u16string to_utf16(std::string_view bytes, CodePage code_page) {
+    if (bytes.empty()) {
+        return {};
+    }
+    UConverter* converter = converter_for(code_page);
+    // Each input byte yields at most one UTF-16 unit in these code pages (a four-byte
+    // UTF-8 sequence gives two units); an invalid byte gives one U+FFFD.
+    std::u16string result(bytes.size(), u'\0');
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = ucnv_toUChars(converter, result.data(), static_cast<int32_t>(result.size()), bytes.data(),
+                                   static_cast<int32_t>(bytes.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        // Not expected from these tables; kept so an unusual mapping never cuts a text.
+        result.assign(static_cast<std::size_t>(length), u'\0');
+        status = U_ZERO_ERROR;
+        ucnv_reset(converter);
+        length =
+            ucnv_toUChars(converter, result.data(), length, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+    }
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    result.resize(static_cast<std::size_t>(length));
+    return result;
+}
+
+std::string from_utf16(std::u16string_view text, CodePage code_page, Unmappable unmappable) {
+    if (text.empty()) {
+        return {};
+    }
+    UConverter* converter = converter_for(code_page);
+    set_from_unicode_action(converter, unmappable);
+    std::string result(UCNV_GET_MAX_BYTES_FOR_STRING(text.size(), ucnv_getMaxCharSize(converter)), '\0');
+    char* target = result.data();
+    const UChar* source = text.data();
+    UErrorCode status = U_ZERO_ERROR;
+    // The streaming call tells where it stopped, which the "stop" handling needs.
+    ucnv_fromUnicode(converter, &target, result.data() + result.size(), &source, text.data() + text.size(), nullptr,
+                     true, &status);
+    result.resize(static_cast<std::size_t>(target - result.data()));
+    if (U_FAILURE(status) && unmappable != Unmappable::stop) {
+        return {};
+    }
+    return result;
+}
+
+std::u16string simplified_chinese(std::u16string_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    thread_local std::unique_ptr<icu::Transliterator> transliterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Transliterator> created(
+            icu::Transliterator::createInstance("Traditional-Simplified", UTRANS_FORWARD, status));
+        if (U_FAILURE(status) || !created) {
+            throw std::runtime_error("ICU transliterator Traditional-Simplified missing");
+        }
+        return created;
+    }();
+    icu::UnicodeString buffer(text.data(), static_cast<int32_t>(text.size()));
+    transliterator->transliterate(buffer);
+    return std::u16string(buffer.getBuffer(), static_cast<std::size_t>(buffer.length()));
+}
+
+} // namespace platform
