@@ -1,0 +1,64 @@
+#include "text/code_page.h"
+
+#include "platform/code_page.h"
+#include "text/gbk.h"
+
+namespace text {
+
+namespace {
+
+using platform::CodePage;
+
+// Callers hand zero-terminated texts around, so nothing after a zero byte counts.
+std::string convert(std::string_view bytes, CodePage from, CodePage to) {
+    const std::string_view input = up_to_zero(bytes);
+    if (input.empty()) {
+        return {};
+    }
+    std::string result = platform::from_utf16(platform::to_utf16(input, from), to);
+    result.resize(up_to_zero(result).size());
+    return result;
+}
+
+} // namespace
+
+std::string utf8_to_ansi(std::string_view utf8) {
+    return convert(utf8, CodePage::utf8, CodePage::gbk);
+}
+
+std::string ansi_to_utf8(std::string_view gbk) {
+    return convert(gbk, CodePage::gbk, CodePage::utf8);
+}
+
+std::string url_encode(std::string_view gbk, const std::function<void()>& after_each_byte) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const std::string utf8 = ansi_to_utf8(gbk);
+    std::string encoded;
+    encoded.reserve(utf8.size() * 3);
+    for (const char byte : utf8) {
+        const auto value = static_cast<unsigned char>(byte);
+        encoded += '%';
+        encoded += digits[value >> 4];
+        encoded += digits[value & 0x0F];
+        if (after_each_byte) {
+            after_each_byte();
+        }
+    }
+    return encoded;
+}
+
+std::string big5_to_simplified(std::string_view big5) {
+    const std::string_view input = up_to_zero(big5);
+    if (input.empty()) {
+        return {};
+    }
+    // Simplify before encoding: a traditional character GBK lacks may still have a
+    // simplified form GBK holds. Whatever GBK still lacks becomes "?" so the rest of
+    // the text survives.
+    const std::u16string simplified = platform::simplified_chinese(platform::to_utf16(input, CodePage::big5));
+    std::string result = platform::from_utf16(simplified, CodePage::gbk, platform::Unmappable::question_mark);
+    result.resize(up_to_zero(result).size());
+    return result;
+}
+
+} // namespace text
