@@ -23,6 +23,7 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
+    // Display texts are the GBK fields converted as they stand: never rich text.
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
@@ -30,9 +31,11 @@ public:
     int append_row(ResultRow row);
     const ResultRow& row(int index) const { return rows_[static_cast<std::size_t>(index)]; }
     int row_count() const { return static_cast<int>(rows_.size()); }
-    // Keeps the rows whose flag is true, in order, in one pass.
+    // Keeps the rows whose flag is true, in order, in one pass and one view update.
+    // Rows past the end of `keep` stay.
     void keep_rows(const std::vector<bool>& keep);
-    // Removes the first `count` rows (rows added after them stay).
+    // Removes the first `count` rows (rows added after them stay); a count past the
+    // end removes every row.
     void remove_first_rows(int count);
     void clear();
 
