@@ -1,0 +1,31 @@
+#include "harvest/exclusion_list.h"
+
+#include "harvest/harvest_texts.h"
+#include "platform/file_io.h"
+#include "text/gbk.h"
+#include "text/text_file.h"
+
+namespace harvest {
+
+std::vector<std::string> exclusion_lines(std::string_view file_bytes) {
+    return text::split(text::with_crlf_line_ends(text::text_file_to_gbk(file_bytes)), "\r\n");
+}
+
+std::vector<std::string> read_exclusion_lines(std::string_view program_dir) {
+    std::string path(program_dir);
+    path += EXCLUSION_FILE_NAME;
+    const auto bytes = platform::read_file(path);
+    if (!bytes)
+        return {};
+    return exclusion_lines(*bytes);
+}
+
+bool is_excluded(std::string_view site_url, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        if (!line.empty() && text::contains(site_url, line))
+            return true;
+    }
+    return false;
+}
+
+} // namespace harvest
