@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace app {
@@ -17,7 +19,7 @@ struct ShownMessage {
     bool yes_no = false;
 };
 
-// Shows an information box with an OK button.
+// Shows an information box with an OK button. Texts are shown as plain text.
 void show_information(QWidget* parent, const QString& caption, const QString& text);
 // Shows a question box with Yes and No; true for Yes.
 bool ask_yes_no(QWidget* parent, const QString& caption, const QString& text);
@@ -25,9 +27,12 @@ bool ask_yes_no(QWidget* parent, const QString& caption, const QString& text);
 namespace message_box_seam {
 void set_next_answer(MessageAnswer answer); // the next box takes this answer without showing
 int pending_answers();
-ShownMessage last_shown();                  // the last box answered through the seam
-int shown_count();                          // boxes answered through the seam so far
-void reset();
+ShownMessage last_shown(); // the last box answered through the seam
+int shown_count();         // boxes answered through the seam so far
+// Runs while a box answered through the seam stands "open", before it is answered:
+// a test does there what a user or a running harvest could do meanwhile.
+void set_while_open(std::function<void(const ShownMessage&)> hook);
+void reset(); // also drops the hook
 } // namespace message_box_seam
 
 } // namespace app
