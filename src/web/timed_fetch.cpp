@@ -1,0 +1,120 @@
+#include "web/timed_fetch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+#include "platform/completion_wait.h"
+#include "text/code_page.h"
+#include "web/fetch_record.h"
+#include "web/fetch_texts.h"
+#include "web/web_request_raw.h"
+
+namespace web {
+
+namespace {
+
+using Clock = platform::Completion::Clock;
+
+constexpr std::chrono::milliseconds DEFAULT_LIMIT{60000};
+
+// What the caller and its worker share. The worker holds its own reference, so an
+// abandoned worker still writes into live memory after the caller has returned.
+struct FetchJob {
+    MemoryFile file;
+    std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+    platform::Completion done;
+    // Written by the worker before it raises `done`; read only after it has.
+    bool wrote_result = false;
+    Clock::time_point finished;
+};
+
+std::chrono::milliseconds limit_of(std::optional<int> time_limit) {
+    if (!time_limit)
+        return DEFAULT_LIMIT;
+    return std::chrono::seconds(std::max(*time_limit, 0));
+}
+
+FetchRecord request_record(const std::string& url, int method, std::string_view proxy, std::string_view headers,
+                           std::string_view post_bytes, std::string_view cookies, bool follow_redirects) {
+    FetchRecord record;
+    record.slots = {url,
+                    method == 1 ? "POST" : "GET",
+                    std::string(proxy),
+                    std::string(headers),
+                    std::string(post_bytes),
+                    std::string(cookies),
+                    std::string(follow_redirects ? FLAG_TRUE : FLAG_FALSE)};
+    return record;
+}
+
+void run_worker(const std::shared_ptr<FetchJob>& job) {
+    bool wrote = false;
+    try {
+        wrote = web_request_raw(job->file, job->cancel);
+    } catch (...) {
+        // Out of memory mid-request: the caller sees no result form.
+    }
+    job->wrote_result = wrote;
+    job->finished = Clock::now();
+    job->done.signal();
+}
+
+text::ByteBlock converted(std::string_view body, int conversion) {
+    if (conversion == 1)
+        return text::utf8_to_ansi(text::up_to_zero(body));
+    if (conversion == 2)
+        return text::big5_to_simplified(text::up_to_zero(body));
+    return text::ByteBlock(body);
+}
+
+} // namespace
+
+text::ByteBlock timed_fetch(std::string& url, int method, std::string_view proxy, std::string_view headers,
+                            std::string_view post_bytes, std::string_view cookies, std::optional<int> time_limit,
+                            std::string* returned_headers, int conversion, std::string* returned_cookies,
+                            bool follow_redirects) {
+    if (text::trimmed(url).empty())
+        return {};
+    if (!url.starts_with("http://") && !url.starts_with("https://"))
+        url.insert(0, "http://");
+
+    auto job = std::make_shared<FetchJob>();
+    if (!write_record(job->file, request_record(url, method, proxy, headers, post_bytes, cookies, follow_redirects)))
+        return {};
+
+    try {
+        std::thread([job] { run_worker(job); }).detach();
+    } catch (const std::system_error&) {
+        return {};
+    }
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = start + limit_of(time_limit);
+
+    // A worker that ends after the limit counts as timed out, even when the wait only
+    // notices later (a handler nested inside the wait held the thread past the limit).
+    const bool ended = job->done.wait_until(deadline);
+    if (!ended || job->finished >= deadline) {
+        job->cancel->store(true);
+        return text::ByteBlock(TIMEOUT_MESSAGE);
+    }
+    if (!job->wrote_result)
+        return {};
+
+    job->file.rewind();
+    std::optional<FetchRecord> record = read_record(job->file);
+    if (!record || record->slots.empty())
+        return {};
+    if (!record->is_complete())
+        return record->slots[SLOT_BODY];
+    if (returned_headers)
+        *returned_headers = record->slots[SLOT_RAW_HEADERS];
+    if (returned_cookies)
+        *returned_cookies = record->slots[SLOT_COOKIES_BACK];
+    return converted(record->slots[SLOT_BODY], conversion);
+}
+
+} // namespace web

@@ -1,0 +1,29 @@
+#pragma once
+
+// One raw-header request run on a worker thread of its own, waited for under a time
+// limit. On the UI thread the wait keeps dispatching events, so the window repaints and
+// takes input, and handlers (another timed_fetch among them) may run nested inside it.
+// When the limit passes first, the request is cancelled and the time-out message is the
+// result.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "text/gbk.h"
+
+namespace web {
+
+// `url` gains "http://" in front (in the caller's variable too) unless it starts with
+// "http://" or "https://" exactly. `method` 1 is POST, anything else GET. `time_limit` in
+// seconds, 60 when left out. `conversion` 1 converts the body from UTF-8, 2 from Big5 to
+// simplified GBK, anything else returns it unchanged. The out-parameters are written only
+// when supplied and only when the request ended in time. An empty or blank `url` gives an
+// empty result without a request.
+text::ByteBlock timed_fetch(std::string& url, int method = 0, std::string_view proxy = {},
+                            std::string_view headers = {}, std::string_view post_bytes = {},
+                            std::string_view cookies = {}, std::optional<int> time_limit = std::nullopt,
+                            std::string* returned_headers = nullptr, int conversion = 0,
+                            std::string* returned_cookies = nullptr, bool follow_redirects = true);
+
+} // namespace web
