@@ -1,0 +1,164 @@
+// Harvesting speed against a bare libcurl loop. Both fetch the same result pages from a
+// loopback server one after another with a new connection per page; every entry on the
+// pages is excluded, so no row waits. Prints harvested pages per second as a fraction
+// of the bare loop's.
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "harvest/harvest_keyword.h"
+#include "harvest/result_page.h"
+#include "support/fake_http_server.h"
+#include "text/code_page.h"
+
+namespace {
+
+constexpr int KEYWORDS = 20;
+constexpr int PAGES = 10;
+
+// A mobile result page of about 60 KB in UTF-8 with ten entries.
+std::string result_page(int offset) {
+    std::string body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>";
+    for (int i = 0; i < 300; ++i)
+        body += ".c-result-" + std::to_string(i) + "{margin:0 0 8px;padding:10px 12px;background:#fff}\n";
+    body += "</style></head><body><div id=\"results\">\n";
+    for (int i = 0; i < harvest::RESULTS_PER_PAGE; ++i) {
+        body += "<div class=\"c-result\"><a href=\"/link?id=" + std::to_string(offset + i) + "\">" +
+                std::to_string(i + 1) + ".&#160;\xE7\xBB\x93\xE6\x9E\x9C<em>\xE6\xA0\x87\xE9\xA2\x98</em> " +
+                "example result title number " + std::to_string(offset + i) + "</a><div class=\"abs\">";
+        for (int k = 0; k < 40; ++k)
+            body += "\xE6\x91\x98\xE8\xA6\x81 abstract text ";
+        body += "<br /><span class=\"site\">site" + std::to_string(offset + i) + ".example.com</span></div></div>\n";
+    }
+    return body + "</div></body></html>";
+}
+
+struct Fixture {
+    Fixture()
+        : server([this](const test_support::RecordedRequest& request) {
+              const auto at = request.target.find("&pn=");
+              const int offset = at == std::string::npos ? 0 : std::stoi(request.target.substr(at + 4));
+              const auto it = pages.find(offset);
+              return test_support::Reply::text(it == pages.end() ? std::string() : it->second,
+                                               "text/html; charset=utf-8");
+          }) {
+        for (int p = 0; p < PAGES; ++p)
+            pages[p * harvest::RESULTS_PER_PAGE] = result_page(p * harvest::RESULTS_PER_PAGE);
+        dir = std::filesystem::temp_directory_path() / ("harvest_bench_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        // Every site starts with "http://", so every entry is excluded.
+        std::ofstream(dir / std::filesystem::path(u8"排除网址.txt"), std::ios::binary) << "nothing.example\r\nhttp://";
+        for (int k = 0; k < KEYWORDS; ++k)
+            keywords.push_back(text::utf8_to_ansi("\xE5\x85\xB3\xE9\x94\xAE\xE8\xAF\x8D " + std::to_string(k)));
+    }
+    ~Fixture() { std::filesystem::remove_all(dir); }
+
+    std::map<int, std::string> pages; // filled before the first request
+    test_support::FakeHttpServer server;
+    std::filesystem::path dir;
+    std::vector<std::string> keywords;
+};
+
+Fixture& fixture() {
+    static Fixture instance;
+    return instance;
+}
+
+class CountingResults : public harvest::ResultList {
+public:
+    void add_row(const std::string&, const std::string&) override { ++rows; }
+    std::atomic<int> rows{0};
+};
+
+void BM_harvest_keywords(benchmark::State& state) {
+    Fixture& f = fixture();
+    std::atomic<int> run_state{0};
+    std::mutex lock;
+    CountingResults results;
+    harvest::HarvestRun run{run_state, lock, nullptr, results, f.server.host_port(), f.dir.string()};
+    for (auto _ : state) {
+        for (const auto& keyword : f.keywords)
+            harvest::harvest_keyword(keyword, PAGES, run);
+    }
+    if (results.rows != 0)
+        state.SkipWithError("an entry was not excluded");
+    state.counters["pages_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * KEYWORDS * PAGES, benchmark::Counter::kIsRate);
+}
+
+std::size_t append_body(char* data, std::size_t size, std::size_t count, void* body) {
+    static_cast<std::string*>(body)->append(data, size * count);
+    return size * count;
+}
+
+void BM_bare_libcurl(benchmark::State& state) {
+    Fixture& f = fixture();
+    std::vector<std::string> urls;
+    for (int p = 0; p < PAGES; ++p)
+        urls.push_back(harvest::result_page_url(f.server.host_port(), "%61", p));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < KEYWORDS; ++k) {
+            for (const auto& url : urls) {
+                std::string body;
+                CURL* curl = curl_easy_init();
+                curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+                curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+                curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append_body);
+                curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+                curl_easy_perform(curl);
+                curl_easy_cleanup(curl);
+                bytes += body.size();
+            }
+        }
+    }
+    if (bytes == 0)
+        state.SkipWithError("no page arrived");
+    state.counters["pages_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * KEYWORDS * PAGES, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_bare_libcurl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_harvest_keywords)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// Keeps each benchmark's rate so that main can print their ratio.
+class RateReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const auto it = run.counters.find("pages_per_second");
+            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
+                rates[run.run_name.function_name] = it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> rates;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    curl_global_init(CURL_GLOBAL_ALL);
+    benchmark::Initialize(&argc, argv);
+    RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto harvest = reporter.rates.find("BM_harvest_keywords");
+    const auto bare = reporter.rates.find("BM_bare_libcurl");
+    if (harvest != reporter.rates.end() && bare != reporter.rates.end() && bare->second > 0)
+        std::printf("harvest / bare libcurl pages per second: %.3f (goal: at least 0.8)\n",
+                    harvest->second / bare->second);
+    benchmark::Shutdown();
+    curl_global_cleanup();
+    return 0;
+}
