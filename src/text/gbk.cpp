@@ -1,15 +1,17 @@
 #include "text/gbk.h"
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace text {
 
 namespace {
 
-char fold(char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte; }
+char fold(char byte) {
+    return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+}
 
 bool is_space_at(std::string_view text, std::size_t pos, std::size_t& length) {
     if (text[pos] == ' ') {
@@ -44,6 +46,49 @@ bool matches_at(std::string_view text, std::size_t pos, std::string_view needle,
     return true;
 }
 
+// The first character boundary at or after `from`. A byte below 0x80 always ends a
+// character (single byte or trail), so only the run of high bytes just before `from`
+// matters: they pair up from its start. This keeps repeated searches from an offset
+// from walking the whole text each time.
+std::size_t boundary_at_or_after(std::string_view text, std::size_t from) {
+    std::size_t run_start = from;
+    while (run_start > 0 && is_lead_byte(static_cast<unsigned char>(text[run_start - 1])))
+        --run_start;
+    return (from - run_start) % 2 == 0 ? from : from + 1;
+}
+
+// The boundary after a match at boundary `hit`: normally hit + length, later when the
+// needle ends in half a double-byte character.
+std::size_t boundary_after_match(std::string_view text, std::size_t hit, std::size_t length) {
+    std::size_t pos = hit;
+    while (pos < hit + length)
+        pos += char_length(text, pos);
+    return pos;
+}
+
+// Search from `pos`, which must be a character boundary.
+std::size_t find_from_boundary(std::string_view text, std::string_view needle, std::size_t pos, bool ignore_case) {
+    const unsigned char first = static_cast<unsigned char>(needle[0]);
+    const bool plain_first = !ignore_case || !((first | 0x20) >= 'a' && (first | 0x20) <= 'z');
+    while (pos < text.size() && text.size() - pos >= needle.size()) {
+        if (plain_first) {
+            // Fast path: jump to the next candidate byte, then make sure it is a boundary.
+            const void* hit = std::memchr(text.data() + pos, needle[0], text.size() - pos);
+            if (!hit)
+                return npos;
+            const std::size_t candidate = static_cast<const char*>(hit) - text.data();
+            while (pos < candidate)
+                pos += char_length(text, pos);
+            if (pos != candidate)
+                continue; // candidate was a trail byte; pos now lies past it
+        }
+        if (matches_at(text, pos, needle, ignore_case))
+            return pos;
+        pos += char_length(text, pos);
+    }
+    return npos;
+}
+
 } // namespace
 
 std::string_view up_to_zero(std::string_view bytes) {
@@ -56,32 +101,7 @@ std::size_t find(std::string_view text, std::string_view needle, std::size_t fro
         return npos;
     if (needle.empty())
         return from;
-    // Walk character boundaries from the start so that `from` inside a double-byte
-    // character moves on to the next boundary.
-    std::size_t pos = 0;
-    while (pos < from)
-        pos += char_length(text, pos);
-    const unsigned char first = static_cast<unsigned char>(needle[0]);
-    const bool plain_first = !ignore_case || !((first | 0x20) >= 'a' && (first | 0x20) <= 'z');
-    while (pos < text.size() && text.size() - pos >= needle.size()) {
-        if (plain_first) {
-            // Fast path: jump to the next candidate byte, then make sure it is a boundary.
-            const void* hit = std::memchr(text.data() + pos, needle[0], text.size() - pos);
-            if (!hit)
-                return npos;
-            const std::size_t candidate = static_cast<const char*>(hit) - text.data();
-            // Only ASCII bytes can be found inside a double-byte run by mistake when
-            // they are trail bytes; step boundaries up to the candidate.
-            while (pos < candidate)
-                pos += char_length(text, pos);
-            if (pos != candidate)
-                continue; // candidate was a trail byte; pos now lies past it
-        }
-        if (matches_at(text, pos, needle, ignore_case))
-            return pos;
-        pos += char_length(text, pos);
-    }
-    return npos;
+    return find_from_boundary(text, needle, boundary_at_or_after(text, from), ignore_case);
 }
 
 std::string to_lower(std::string_view text) {
@@ -141,14 +161,16 @@ std::vector<std::string> split(std::string_view text, std::string_view separator
         return pieces;
     }
     std::size_t start = 0;
+    std::size_t search = 0;
     while (start < text.size()) {
-        const std::size_t hit = find(text, separator, start);
+        const std::size_t hit = find_from_boundary(text, separator, search, false);
         if (hit == npos) {
             pieces.emplace_back(text.substr(start));
             break;
         }
         pieces.emplace_back(text.substr(start, hit - start));
         start = hit + separator.size();
+        search = boundary_after_match(text, hit, separator.size());
     }
     return pieces;
 }
@@ -159,27 +181,47 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
     std::string out;
     out.reserve(text.size());
     std::size_t start = 0;
+    std::size_t search = 0;
     for (;;) {
-        const std::size_t hit = find(text, from, start, ignore_case);
+        const std::size_t hit = find_from_boundary(text, from, search, ignore_case);
         if (hit == npos)
             break;
         out.append(text.substr(start, hit - start));
         out.append(to);
         start = hit + from.size();
+        search = boundary_after_match(text, hit, from.size());
     }
-    out.append(text.substr(start));
+    out.append(text.substr(std::min(start, text.size())));
     return out;
 }
 
-int leading_int(std::string_view text) {
+namespace {
+
+// The white space the C runtime skips before a number.
+bool is_c_space(char byte) {
+    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r';
+}
+
+std::size_t skip_c_spaces(std::string_view text) {
     std::size_t pos = 0;
-    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+    while (pos < text.size() && is_c_space(text[pos]))
         ++pos;
+    return pos;
+}
+
+bool is_digit(char byte) {
+    return byte >= '0' && byte <= '9';
+}
+
+} // namespace
+
+int leading_int(std::string_view text) {
+    std::size_t pos = skip_c_spaces(text);
     bool negative = false;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
         negative = text[pos++] == '-';
     long long value = 0;
-    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
+    for (; pos < text.size() && is_digit(text[pos]); ++pos) {
         value = value * 10 + (text[pos] - '0');
         if (value > static_cast<long long>(INT_MAX) + 1)
             value = static_cast<long long>(INT_MAX) + 1;
@@ -190,13 +232,34 @@ int leading_int(std::string_view text) {
 }
 
 int leading_number_truncated(std::string_view text) {
-    // strtod needs a terminated buffer; only the leading part matters.
-    std::string copy(up_to_zero(text.substr(0, 64)));
-    const char* begin = copy.c_str();
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    if (end == begin || std::isnan(value))
+    // std::from_chars reads the same in every locale, unlike strtod, whose decimal
+    // point follows LC_NUMERIC (which Qt sets from the environment). Only plain
+    // decimal notation counts: no "inf", "nan" or hexadecimal.
+    text = up_to_zero(text);
+    std::size_t pos = skip_c_spaces(text);
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+        negative = text[pos++] == '-';
+    const bool starts_number =
+        pos < text.size() &&
+        (is_digit(text[pos]) || (text[pos] == '.' && pos + 1 < text.size() && is_digit(text[pos + 1])));
+    if (!starts_number)
         return 0;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data() + pos, text.data() + text.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        // Underflow reads as 0, overflow saturates; from_chars leaves `value` untouched,
+        // so tell them apart by the exponent's sign.
+        const std::string_view number(text.data() + pos, static_cast<std::size_t>(end - (text.data() + pos)));
+        const std::size_t exponent = number.find_first_of("eE");
+        if (exponent != npos && exponent + 1 < number.size() && number[exponent + 1] == '-')
+            return 0;
+        return negative ? INT_MIN : INT_MAX;
+    }
+    if (error != std::errc())
+        return 0;
+    if (negative)
+        value = -value;
     if (value >= static_cast<double>(INT_MAX))
         return INT_MAX;
     if (value <= static_cast<double>(INT_MIN))
