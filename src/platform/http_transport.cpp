@@ -1,0 +1,276 @@
+#include "platform/http_transport.h"
+
+#include <curl/curl.h>
+
+#include <optional>
+
+#include "platform/http_redirect.h"
+
+namespace platform {
+
+namespace {
+
+bool starts_with_ignore_case(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        char p = prefix[i];
+        if (p >= 'A' && p <= 'Z')
+            p = static_cast<char>(p - 'A' + 'a');
+        if (c != p)
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::string_view> block_lines(std::string_view block) {
+    std::vector<std::string_view> lines;
+    while (!block.empty()) {
+        const auto end = block.find("\r\n");
+        const std::string_view line = block.substr(0, end);
+        if (!line.empty())
+            lines.push_back(line);
+        if (end == std::string_view::npos)
+            break;
+        block.remove_prefix(end + 2);
+    }
+    return lines;
+}
+
+bool block_has(const std::vector<std::string_view>& lines, std::string_view name_with_colon) {
+    for (std::string_view line : lines)
+        if (starts_with_ignore_case(line, name_with_colon))
+            return true;
+    return false;
+}
+
+// curl reads "Name:" with an empty value as "drop this header" and drops a line without
+// a colon; "Name;" is its spelling of a header sent with an empty value.
+std::string as_curl_header(std::string_view line) {
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0)
+        return std::string(line);
+    const std::string_view value = line.substr(colon + 1);
+    if (value.find_first_not_of(" \t") == std::string_view::npos)
+        return std::string(line.substr(0, colon)) + ";";
+    return std::string(line);
+}
+
+class HeaderList {
+public:
+    ~HeaderList() { curl_slist_free_all(list_); }
+    void add(const std::string& line) {
+        if (curl_slist* grown = curl_slist_append(list_, line.c_str()))
+            list_ = grown;
+    }
+    curl_slist* get() const { return list_; }
+
+private:
+    curl_slist* list_ = nullptr;
+};
+
+struct Transfer {
+    HttpResponse response;
+    bool head_done = false;
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    transfer->response.body.append(data, size * count);
+    return size * count;
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    std::string_view line(data, size * count);
+    HttpResponse& response = transfer->response;
+    // Each status line starts a new head (an interim 1xx answer may come first).
+    if (line.starts_with("HTTP/")) {
+        response.raw_headers.clear();
+        response.status = 0;
+        transfer->head_done = false;
+        const auto space = line.find(' ');
+        if (space != std::string_view::npos)
+            for (std::size_t i = space + 1; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
+                response.status = response.status * 10 + (line[i] - '0');
+    }
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    response.raw_headers.append(line);
+    response.raw_headers.append("\r\n");
+    if (line.empty() && response.status >= 200) {
+        transfer->head_done = true;
+        response.completed = true;
+    }
+    return size * count;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* transfer = static_cast<Transfer*>(user);
+    return transfer->cancel && transfer->cancel->load() ? 1 : 0;
+}
+
+int on_debug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+    if (type == CURLINFO_HEADER_OUT)
+        static_cast<Transfer*>(user)->response.wire_request.assign(data, size);
+    return 0;
+}
+
+std::string host_for_url(const std::string& host) {
+    return host.find(':') != std::string::npos && !host.starts_with('[') ? "[" + host + "]" : host;
+}
+
+std::string host_line_value(const HttpRequest& request) {
+    const int default_port = request.secure ? 443 : 80;
+    std::string value = host_for_url(request.host);
+    if (request.port != default_port)
+        value += ":" + std::to_string(request.port);
+    return value;
+}
+
+std::string path_without_query(std::string_view object_path) {
+    return std::string(object_path.substr(0, object_path.find('?')));
+}
+
+// One request and its answer on a fresh handle and connection.
+HttpResponse perform_once(const HttpRequest& request) {
+    Transfer transfer;
+    transfer.cancel = request.cancel.get();
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return transfer.response;
+
+    const std::string scheme = request.secure ? "https://" : "http://";
+    const std::string origin = scheme + host_for_url(request.host) + ":" + std::to_string(request.port);
+    const std::string url = origin + "/";
+    const bool through_proxy = !request.proxy.empty() && (!request.secure || request.proxy_for_https);
+    // A proxy that is not tunnelled through wants the whole URL on the request line.
+    const std::string target = through_proxy && !request.secure
+                                   ? scheme + host_line_value(request) + request.object_path
+                                   : request.object_path;
+
+    const auto lines = block_lines(request.header_block);
+    HeaderList headers;
+    for (std::string_view line : lines)
+        headers.add(as_curl_header(line));
+    if (!block_has(lines, "User-Agent:") && !request.agent.empty())
+        headers.add("User-Agent: " + request.agent);
+    if (!block_has(lines, "Host:"))
+        headers.add("Host: " + host_line_value(request));
+    if (request.send_body && !block_has(lines, "Content-Length:"))
+        headers.add("Content-Length: " + std::to_string(request.body.size()));
+    if (request.cookie_store) {
+        const std::string cookies =
+            request.cookie_store->header_for(request.host, path_without_query(request.object_path));
+        if (!cookies.empty())
+            headers.add("Cookie: " + cookies);
+    }
+    // Keep curl from adding lines of its own.
+    for (const char* name : {"Accept:", "Expect:", "Content-Type:", "Proxy-Connection:", "Transfer-Encoding:"})
+        if (!block_has(lines, name))
+            headers.add(name);
+
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_REQUEST_TARGET, target.c_str());
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.verb.c_str());
+    if (request.verb == "HEAD")
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    if (request.send_body) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+    }
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+    // An empty proxy text also keeps curl from taking one from the environment.
+    curl_easy_setopt(curl, CURLOPT_PROXY, through_proxy ? request.proxy.c_str() : "");
+    curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(std::chrono::milliseconds(request.connect_timeout).count()));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.idle_timeout.count()));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, on_debug);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+
+    // A failure mid-way is no error to the caller: the body holds what arrived.
+    curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    if (!transfer.head_done) {
+        // A head cut off by the failure is no response head.
+        transfer.response.completed = false;
+        transfer.response.status = 0;
+        transfer.response.raw_headers.clear();
+    }
+    return std::move(transfer.response);
+}
+
+void store_cookies(CookieStore& store, std::string_view host, std::string_view raw_headers) {
+    for (std::string_view line : block_lines(raw_headers)) {
+        if (!starts_with_ignore_case(line, "Set-Cookie:"))
+            continue;
+        std::string_view cookie = line.substr(11);
+        while (!cookie.empty() && (cookie.front() == ' ' || cookie.front() == '\t'))
+            cookie.remove_prefix(1);
+        const auto equals = cookie.find('=');
+        if (equals == std::string_view::npos)
+            store.store(host, {}, cookie);
+        else
+            store.store(host, cookie.substr(0, equals), cookie.substr(equals + 1));
+    }
+}
+
+} // namespace
+
+void init_http() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+HttpResponse perform(const HttpRequest& request) {
+    init_http();
+    HttpRequest hop = request;
+    for (int redirects = 0;; ++redirects) {
+        HttpResponse response = perform_once(hop);
+        if (request.cookie_store && response.completed)
+            store_cookies(*request.cookie_store, hop.host, response.raw_headers);
+        if (!request.follow_redirects || redirects >= request.max_redirects || !response.completed ||
+            (request.cancel && request.cancel->load()))
+            return response;
+        const std::optional<std::string> location = redirect_location(response.status, response.raw_headers);
+        if (!location)
+            return response;
+        const std::optional<RedirectTarget> next =
+            resolve_redirect(hop.secure, hop.host, hop.port, hop.object_path, *location);
+        // Leaving https for plain http would expose what the request carries.
+        if (!next || (hop.secure && !next->secure))
+            return response;
+        hop.secure = next->secure;
+        hop.host = next->host;
+        hop.port = next->port;
+        hop.object_path = next->object_path;
+        if (redirect_drops_body(response.status, hop.verb)) {
+            hop.verb = "GET";
+            hop.send_body = false;
+            hop.body.clear();
+            hop.header_block = without_content_length(hop.header_block);
+        }
+    }
+}
+
+} // namespace platform

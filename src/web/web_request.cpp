@@ -1,0 +1,125 @@
+#include "web/web_request.h"
+
+#include "platform/http_transport.h"
+#include "text/code_page.h"
+#include "web/cookie_helpers.h"
+#include "web/url_helpers.h"
+
+namespace web {
+
+namespace {
+
+constexpr std::string_view DEFAULT_USER_AGENT = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+// Size of the buffer the Windows client reported the raw header block in; it stands
+// for "no header block" after a failed exchange.
+constexpr std::size_t HEADER_BUFFER_SIZE = 5000;
+constexpr std::string_view USER_AGENT_LABEL = "User-Agent:";
+constexpr std::string_view LINE_BREAK = "\r\n";
+
+std::string agent_from(std::string_view headers) {
+    if (!text::contains(headers, USER_AGENT_LABEL, true))
+        return std::string(DEFAULT_USER_AGENT);
+    std::string agent = text::trimmed(text_between(headers, USER_AGENT_LABEL, LINE_BREAK));
+    // A User-Agent line that ends the text has no line break after it.
+    if (agent.empty())
+        agent = text_after_colon(headers);
+    return agent;
+}
+
+// The caller's header lines followed by the defaults they leave out. The checks are
+// exact, letter case included, and look anywhere in the block.
+void complete_header_block(std::string& headers, std::string_view url, std::string_view cookies) {
+    if (headers.empty())
+        headers = "Accept: */*";
+    else if (!text::contains(headers, "Accept:"))
+        headers += "\r\nAccept: */*";
+    if (!text::contains(headers, "Referer:")) {
+        headers += "\r\nReferer: ";
+        headers += url;
+    }
+    if (!text::contains(headers, "Accept-Language:"))
+        headers += "\r\nAccept-Language: zh-cn";
+    if (!text::contains(headers, "Content-Type:"))
+        headers += "\r\nContent-Type: application/x-www-form-urlencoded";
+    if (!cookies.empty()) {
+        headers += "\r\nCookie: ";
+        headers += cookies;
+    }
+}
+
+} // namespace
+
+text::ByteBlock web_request(std::string_view url, int method, std::string_view post_data, std::string* cookies,
+                            std::string* returned_cookies, std::string* headers, std::string* returned_headers,
+                            bool no_redirect, text::ByteBlock* post_bytes, std::string_view proxy) {
+    // Omitted out-parameters write into storage of our own.
+    std::string local_returned_cookies, local_headers, local_returned_headers;
+    text::ByteBlock local_post_bytes;
+    if (!returned_cookies)
+        returned_cookies = &local_returned_cookies;
+    if (!headers)
+        headers = &local_headers;
+    if (!returned_headers)
+        returned_headers = &local_returned_headers;
+    if (!post_bytes)
+        post_bytes = &local_post_bytes;
+    const bool cookies_supplied = cookies != nullptr;
+
+    const bool secure = text::to_lower(url.substr(0, 5)) == "https";
+    platform::HttpRequest request;
+    request.verb = method == 1 ? "POST" : "GET";
+    request.secure = secure;
+    request.agent = agent_from(*headers);
+    request.proxy = std::string(proxy);
+    // A plain-HTTP URL goes through the proxy as "http=<proxy>": plain HTTP only.
+    request.proxy_for_https = secure;
+    request.host = url_host(url);
+    request.port = url_port(url);
+    // Port 0 asks the client for the service's default port.
+    if (request.port == 0)
+        request.port = secure ? 443 : 80;
+    // Nothing to connect to: no parameter changes.
+    if (request.host.empty() || request.port < 0 || request.port > 65535)
+        return {};
+    request.object_path = url_path(url);
+    request.follow_redirects = !no_redirect;
+    // Cookies the caller manages itself keep the process store out of the request.
+    request.cookie_store = cookies_supplied ? nullptr : &platform::process_cookie_store();
+
+    complete_header_block(*headers, url, cookies_supplied ? std::string_view(*cookies) : std::string_view());
+    request.header_block = *headers;
+    if (method != 0) {
+        if (post_bytes->empty())
+            *post_bytes = std::string(post_data);
+        request.send_body = true;
+        request.body = *post_bytes;
+    }
+
+    platform::HttpResponse response = platform::perform(request);
+
+    // The whole header block, however long: cutting it off at a buffer size would lose
+    // the cookies set past that point.
+    *returned_headers =
+        response.completed ? normalise_set_cookie(response.raw_headers) : std::string(HEADER_BUFFER_SIZE, ' ');
+    *returned_cookies = cookies_from_headers(*returned_headers);
+    if (cookies_supplied)
+        merge_cookies(*cookies, *returned_cookies);
+    return std::move(response.body);
+}
+
+std::string fetch_page_text(std::string_view url, int method, std::string_view post_data, std::string* cookies,
+                            std::string* returned_cookies, std::string* headers, std::string* returned_headers,
+                            bool no_redirect, text::ByteBlock* post_bytes, std::string_view proxy) {
+    // Every parameter is passed on, an omitted one holding an empty value; so the
+    // cookies always count as supplied here.
+    std::string local_cookies, local_returned_cookies, local_headers, local_returned_headers;
+    text::ByteBlock local_post_bytes;
+    const text::ByteBlock body =
+        web_request(url, method, post_data, cookies ? cookies : &local_cookies,
+                    returned_cookies ? returned_cookies : &local_returned_cookies, headers ? headers : &local_headers,
+                    returned_headers ? returned_headers : &local_returned_headers, no_redirect,
+                    post_bytes ? post_bytes : &local_post_bytes, proxy);
+    return text::utf8_to_ansi(text::up_to_zero(body));
+}
+
+} // namespace web
