@@ -17,7 +17,9 @@ using ByteBlock = std::string;
 
 inline constexpr std::size_t npos = std::string_view::npos;
 
-inline bool is_lead_byte(unsigned char byte) { return byte >= 0x80; }
+inline bool is_lead_byte(unsigned char byte) {
+    return byte >= 0x80;
+}
 
 // Byte length of the character that starts at `pos`: 2 for a complete double-byte
 // character, 1 otherwise (also for a lone lead byte at the end).
@@ -57,12 +59,13 @@ std::vector<std::string> split(std::string_view text, std::string_view separator
 // Every occurrence of `from` replaced by `to`, scanning left to right.
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to, bool ignore_case = false);
 
-// Leading decimal integer after optional spaces and sign, as a C runtime would read it:
-// no digits give 0, and values past the 32-bit range saturate.
+// Leading decimal integer after optional white space (as the C runtime skips it) and
+// sign: no digits give 0, and values past the 32-bit range saturate.
 int leading_int(std::string_view text);
 
-// Leading decimal number (digits, optional fraction and exponent) truncated toward
-// zero; an empty or non-numeric text gives 0, huge values saturate.
+// Leading decimal number (optional white space and sign, digits, optional fraction and
+// exponent) truncated toward zero; an empty or non-numeric text gives 0, huge values
+// saturate. Read the same in every locale; "inf", "nan" and hexadecimal are no numbers.
 int leading_number_truncated(std::string_view text);
 
 } // namespace text
