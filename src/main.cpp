@@ -1,1 +1,5 @@
-int main() { return 0; }
+#include "app/application.h"
+
+int main(int argc, char** argv) {
+    app::run_application(argc, argv);
+}

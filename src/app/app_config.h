@@ -1,0 +1,22 @@
+#pragma once
+
+// What the main window and its runs are pointed at. The program uses the addresses it
+// was built with; tests hand in loopback ones.
+
+#include <string>
+
+namespace app {
+
+struct AppConfig {
+    std::string search_host;   // mobile web-search host, "host" or "host:port"
+    std::string suggest_host;  // query-suggestion host, "host" or "host:port"
+    std::string version_url;   // published version text
+    std::string home_url;      // maker's home page (GBK)
+    std::string subscribe_url; // mailing-list subscription page (GBK)
+    std::string program_dir;   // GBK path of the folder for the exclusion and result files
+};
+
+// The addresses of the build and the directory of the running program.
+AppConfig default_app_config();
+
+} // namespace app

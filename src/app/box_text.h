@@ -1,0 +1,30 @@
+#pragma once
+
+// Edit boxes read and written as GBK texts, as the program sees them: lines of a
+// multi-line box are joined by CR LF, and characters GBK lacks read as "?".
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace app {
+
+// Unicode text of a widget as GBK; text after a zero character is dropped.
+std::string qstring_to_gbk(const QString& text);
+
+std::string box_text(const QPlainTextEdit& box);
+std::string box_text(const QLineEdit& box);
+
+// Replaces the whole text; CR LF, lone LF and lone CR all end a line.
+void set_box_text(QPlainTextEdit& box, std::string_view gbk);
+void set_box_text(QLineEdit& box, std::string_view gbk);
+
+// Inserts `gbk` at the very end, moves the caret there and scrolls it into view;
+// what the box holds is never replaced.
+void append_box_text(QPlainTextEdit& box, std::string_view gbk);
+
+} // namespace app

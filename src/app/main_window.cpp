@@ -1,0 +1,223 @@
+#include "app/main_window.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+#include <QUrl>
+
+#include "app/box_text.h"
+#include "app/gbk_qstring.h"
+#include "app/notes_window.h"
+#include "app/progress_bar.h"
+#include "app/result_tools.h"
+#include "app/run_control.h"
+#include "app/ui_texts.h"
+#include "platform/shell.h"
+
+namespace app {
+
+namespace {
+
+template <typename Widget> Widget* place(Widget* widget, const char* name, int left, int top, int width, int height) {
+    widget->setObjectName(QString::fromUtf8(name));
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QLabel* make_label(QWidget* parent, const char* name, const std::string& gbk, QRect geometry) {
+    auto* label = place(new QLabel(parent), name, geometry.x(), geometry.y(), geometry.width(), geometry.height());
+    // Labels may show texts from the network: never let Qt read them as rich text.
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setText(gbk_to_qstring(gbk));
+    return label;
+}
+
+QPushButton* make_button(QWidget* parent, const char* name, const std::string& gbk, QRect geometry) {
+    auto* button =
+        place(new QPushButton(parent), name, geometry.x(), geometry.y(), geometry.width(), geometry.height());
+    button->setText(gbk_to_qstring(gbk));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QPlainTextEdit* make_list_box(QWidget* parent, const char* name, QRect geometry) {
+    auto* box =
+        place(new QPlainTextEdit(parent), name, geometry.x(), geometry.y(), geometry.width(), geometry.height());
+    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    return box;
+}
+
+QLineEdit* make_line_box(QWidget* parent, const char* name, const std::string& gbk, QRect geometry) {
+    auto* box = place(new QLineEdit(parent), name, geometry.x(), geometry.y(), geometry.width(), geometry.height());
+    box->setText(gbk_to_qstring(gbk));
+    return box;
+}
+
+QStringList local_files(const QMimeData* data) {
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    return paths;
+}
+
+} // namespace
+
+MainWindow::MainWindow(AppConfig config, MainWindowHooks hooks, std::shared_ptr<SessionState> state, QWidget* parent)
+    : QWidget(parent), config_(std::move(config)), hooks_(std::move(hooks)),
+      state_(state ? std::move(state) : std::make_shared<SessionState>()) {
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(gbk_to_qstring(ui_texts::window_caption()));
+    setFixedSize(781, 565);
+    move(50, 50);
+    build_controls();
+    connect_events();
+    main_window_created();
+}
+
+MainWindow::~MainWindow() {
+    // The view goes with the window's children, after the model member: let go of it first.
+    result_view_->setModel(nullptr);
+}
+
+void MainWindow::build_controls() {
+    make_label(this, "标签3", ui_texts::long_tail_heading(), {8, 40, 120, 24});
+    long_tail_box_ = make_list_box(this, "编辑框1", {8, 72, 112, 336});
+    make_label(this, "标签_主关键词列表", ui_texts::main_keyword_heading(), {144, 40, 104, 24});
+    main_keyword_box_ = make_list_box(this, "编辑框3", {136, 72, 120, 336});
+    status_label_ = make_label(this, "标签1", {}, {272, 16, 480, 40});
+    status_label_->setWordWrap(true);
+
+    result_view_ = place(new QTreeView(this), "超级列表框1", 264, 64, 504, 376);
+    result_view_->setModel(&results_);
+    result_view_->setRootIsDecorated(false);
+    result_view_->setItemsExpandable(false);
+    result_view_->setUniformRowHeights(true);
+    result_view_->setAllColumnsShowFocus(true);
+    result_view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    result_view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    result_view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    result_view_->header()->setStretchLastSection(false);
+    result_view_->setColumnWidth(0, 50);
+    result_view_->setColumnWidth(1, 250);
+    result_view_->setColumnWidth(2, 200);
+
+    make_label(this, "标签4", ui_texts::pages_heading(), {0, 416, 64, 24});
+    pages_box_ = make_line_box(this, "编辑框2", ui_texts::default_pages(), {72, 416, 64, 28});
+    search_button_ = make_button(this, "按钮_搜索", ui_texts::search_caption(), {152, 416, 48, 28});
+    pause_button_ = make_button(this, "按钮_暂停", ui_texts::pause_caption(), {200, 416, 48, 28});
+    stop_button_ = make_button(this, "按钮_停止", ui_texts::stop_caption(), {152, 448, 48, 32});
+    save_button_ = make_button(this, "按钮_保存", ui_texts::save_caption(), {200, 448, 48, 32});
+    deduplicate_button_ = make_button(this, "按钮1", ui_texts::deduplicate_caption(), {24, 456, 80, 24});
+    progress_bar_ = place(new ProgressBar(this), "进度条1", 264, 456, 504, 48);
+    make_label(this, "标签2", ui_texts::threads_heading(), {8, 496, 48, 32});
+    thread_count_box_ = make_line_box(this, "编辑框4", {}, {64, 496, 88, 24});
+    make_label(this, "标签5", ui_texts::current_version_heading(), {288, 519, 56, 16});
+    current_version_label_ = make_label(this, "标签6", ui_texts::current_version(), {352, 518, 48, 16});
+    make_label(this, "标签7", ui_texts::latest_version_heading(), {456, 512, 56, 24});
+    latest_version_label_ = make_label(this, "标签8", {}, {528, 519, 48, 16});
+    notes_button_ = make_button(this, "按钮2", ui_texts::notes_caption(), {608, 512, 144, 24});
+
+    // Period 0 as in the form: they never fire on their own.
+    version_timer_ = new QTimer(this);
+    version_timer_->setObjectName(QStringLiteral("时钟1"));
+    version_timer_->setInterval(0);
+    second_timer_ = new QTimer(this);
+    second_timer_->setObjectName(QStringLiteral("时钟2"));
+    second_timer_->setInterval(0);
+}
+
+void MainWindow::connect_events() {
+    connect(search_button_, &QPushButton::clicked, this, [this] { start_search(*this); });
+    connect(pause_button_, &QPushButton::clicked, this, [this] { pause_search(*this); });
+    connect(stop_button_, &QPushButton::clicked, this, [this] { stop_search(*this); });
+    connect(save_button_, &QPushButton::clicked, this,
+            [this] { save_results(results_, state_->saved_text, config_.program_dir, this); });
+    connect(deduplicate_button_, &QPushButton::clicked, this, [this] { deduplicate_results(results_); });
+    connect(notes_button_, &QPushButton::clicked, this,
+            [this] { show_notes_window(this, config_.home_url, config_.subscribe_url); });
+    connect(main_keyword_box_, &QPlainTextEdit::textChanged, this, [this] {
+        if (hooks_.expand_keywords)
+            hooks_.expand_keywords(*this);
+    });
+    // Files dropped on the edit boxes count as dropped on the window, as with a drop
+    // target registered for the whole window.
+    for (QWidget* target :
+         {static_cast<QWidget*>(long_tail_box_->viewport()), static_cast<QWidget*>(main_keyword_box_->viewport()),
+          static_cast<QWidget*>(pages_box_), static_cast<QWidget*>(thread_count_box_)})
+        target->installEventFilter(this);
+}
+
+void MainWindow::main_window_created() {
+    setAcceptDrops(true);
+    platform::trim_working_set();
+    if (hooks_.check_version)
+        hooks_.check_version(*this);
+}
+
+void MainWindow::set_command_buttons(bool search, bool pause, bool stop, bool save) {
+    search_button_->setEnabled(search);
+    pause_button_->setEnabled(pause);
+    stop_button_->setEnabled(stop);
+    save_button_->setEnabled(save);
+}
+
+void MainWindow::set_status(const std::string& gbk) {
+    status_label_->setText(gbk_to_qstring(gbk));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    emit closed();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (acceptDrops() && !local_files(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (acceptDrops() && !local_files(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    if (!acceptDrops())
+        return;
+    event->acceptProposedAction();
+    load_dropped(event->mimeData());
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (acceptDrops() && (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!local_files(drop->mimeData()).isEmpty()) {
+            drop->acceptProposedAction();
+            if (type == QEvent::Drop)
+                load_dropped(drop->mimeData());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::load_dropped(const QMimeData* data) {
+    const QStringList paths = local_files(data);
+    if (!paths.isEmpty())
+        load_dropped_files(*main_keyword_box_, paths);
+}
+
+} // namespace app

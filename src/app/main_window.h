@@ -1,0 +1,112 @@
+#pragma once
+
+// MainWindow: the tool's main window. Every control carries its form name as
+// objectName (编辑框1, 按钮_搜索, 超级列表框1, ...) and sits at the place and size of the
+// form. Network texts reach the window as plain text only.
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "app/app_config.h"
+#include "app/result_list_model.h"
+#include "app/session_state.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class QTreeView;
+
+namespace app {
+
+class MainWindow;
+class ProgressBar;
+
+// Call points for the services that run from the window's own events.
+struct MainWindowHooks {
+    // Runs once from main_window_created, before the window takes input.
+    std::function<void(MainWindow&)> check_version;
+    // Runs on every change of the main keyword box 编辑框3.
+    std::function<void(MainWindow&)> expand_keywords;
+};
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    // Runs main_window_created before returning. Without a state of its own given, the
+    // window makes one; runs share it through shared_state().
+    explicit MainWindow(AppConfig config, MainWindowHooks hooks = {}, std::shared_ptr<SessionState> state = {},
+                        QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    const AppConfig& config() const { return config_; }
+    SessionState& state() { return *state_; }
+    const std::shared_ptr<SessionState>& shared_state() const { return state_; }
+    ResultListModel& results() { return results_; }
+
+    QPlainTextEdit& long_tail_box() { return *long_tail_box_; }         // 编辑框1
+    QPlainTextEdit& main_keyword_box() { return *main_keyword_box_; }   // 编辑框3
+    QLineEdit& pages_box() { return *pages_box_; }                      // 编辑框2
+    QLineEdit& thread_count_box() { return *thread_count_box_; }        // 编辑框4
+    QLabel& status_label() { return *status_label_; }                   // 标签1
+    QLabel& current_version_label() { return *current_version_label_; } // 标签6
+    QLabel& latest_version_label() { return *latest_version_label_; }   // 标签8
+    ProgressBar& progress_bar() { return *progress_bar_; }              // 进度条1
+    QTreeView& result_view() { return *result_view_; }                  // 超级列表框1
+    QPushButton& search_button() { return *search_button_; }            // 按钮_搜索
+    QPushButton& pause_button() { return *pause_button_; }              // 按钮_暂停
+    QPushButton& stop_button() { return *stop_button_; }                // 按钮_停止
+    QPushButton& save_button() { return *save_button_; }                // 按钮_保存
+    QTimer& version_timer() { return *version_timer_; }                 // 时钟1
+    QTimer& second_timer() { return *second_timer_; }                   // 时钟2
+
+    // Enabled states of 按钮_搜索, 按钮_暂停, 按钮_停止 and 按钮_保存.
+    void set_command_buttons(bool search, bool pause, bool stop, bool save);
+    // Writes a GBK text to the status line 标签1.
+    void set_status(const std::string& gbk);
+
+signals:
+    // The user closed the window.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build_controls();
+    void connect_events();
+    void main_window_created();
+    void load_dropped(const QMimeData* data);
+
+    AppConfig config_;
+    MainWindowHooks hooks_;
+    std::shared_ptr<SessionState> state_;
+    ResultListModel results_;
+
+    QPlainTextEdit* long_tail_box_ = nullptr;
+    QPlainTextEdit* main_keyword_box_ = nullptr;
+    QLineEdit* pages_box_ = nullptr;
+    QLineEdit* thread_count_box_ = nullptr;
+    QLabel* status_label_ = nullptr;
+    QLabel* current_version_label_ = nullptr;
+    QLabel* latest_version_label_ = nullptr;
+    ProgressBar* progress_bar_ = nullptr;
+    QTreeView* result_view_ = nullptr;
+    QPushButton* search_button_ = nullptr;
+    QPushButton* pause_button_ = nullptr;
+    QPushButton* stop_button_ = nullptr;
+    QPushButton* save_button_ = nullptr;
+    QPushButton* deduplicate_button_ = nullptr;
+    QPushButton* notes_button_ = nullptr;
+    QTimer* version_timer_ = nullptr;
+    QTimer* second_timer_ = nullptr;
+};
+
+} // namespace app

@@ -1,0 +1,39 @@
+#pragma once
+
+// A dispatcher's way to the main window: every read and write is carried out on the
+// UI thread, and the caller goes on only when it has been made. Once the window is
+// gone, reads give empty texts and writes do nothing.
+
+#include <QPointer>
+
+#include <memory>
+#include <string>
+
+#include "app/session_state.h"
+#include "harvest/harvest_keyword.h"
+
+namespace app {
+
+class MainWindow;
+
+class WindowLink : public harvest::ResultList {
+public:
+    WindowLink(QPointer<MainWindow> window, std::shared_ptr<SessionState> state);
+
+    bool window_alive() const;
+    std::string long_tail_text() const;     // 编辑框1, CR LF lines
+    std::string thread_count_text() const;  // 编辑框4
+    std::string pages_text() const;         // 编辑框2
+    void set_progress_maximum(int maximum); // 进度条1
+
+    // The five steps of adding a row in one visit to the UI thread, so that no handler
+    // ever sees a row half made: append the row with its insertion index, set
+    // result_count, show the progress bar full, write the running status text.
+    void add_row(const std::string& site_url, const std::string& title) override;
+
+private:
+    QPointer<MainWindow> window_;
+    std::shared_ptr<SessionState> state_;
+};
+
+} // namespace app
