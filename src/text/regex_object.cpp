@@ -1,0 +1,319 @@
+#include "text/regex_object.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "platform/code_page.h"
+#include "text/gbk.h"
+#include "text/regex_prefilter.h"
+#include "text/regex_replacement.h"
+
+namespace text {
+
+namespace {
+
+// Options that bring PCRE2 closest to the JScript/VBScript flavour of ECMAScript:
+// - UTF: the engine works on characters; no UCP, so \d \w \s \b stay ASCII as there.
+// - ALT_BSUX: \uhhhh and \xhh as ECMAScript reads them.
+// - MATCH_UNSET_BACKREF: a reference to a group that has not matched matches empty.
+// - ALLOW_EMPTY_CLASS: "[]" matches nothing and "[^]" any character.
+// - NEVER_BACKSLASH_C: \C could split a character.
+// - DOLLAR_ENDONLY (single-line mode only): "$" matches only at the very end, not
+//   before a final line feed.
+// The newline convention is LF alone: "." matches everything but a line feed, a lone
+// carriage return included, and in multi-line mode "^" and "$" match only beside LF.
+constexpr std::uint32_t base_options =
+    PCRE2_UTF | PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF | PCRE2_ALLOW_EMPTY_CLASS | PCRE2_NEVER_BACKSLASH_C;
+
+// The engine's default step limit, raised with the subject's length so a lazy group
+// that spans most of a big page is never cut short; it still stops a runaway pattern.
+constexpr std::uint32_t min_match_limit = 10'000'000;
+constexpr std::uint64_t match_steps_per_unit = 16;
+
+constexpr std::size_t jit_stack_start = 64 * 1024;
+constexpr std::size_t jit_stack_max = 8 * 1024 * 1024;
+
+// The converters never produce unpaired surrogates, but the engine is told not to check
+// the subject, so make certain.
+void repair_surrogates(std::u16string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            ++i;
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            text[i] = u'\uFFFD';
+    }
+}
+
+} // namespace
+
+struct RegexObject::Impl {
+    ~Impl() {
+        release_code();
+        if (context)
+            pcre2_match_context_free(context);
+        if (jit_stack)
+            pcre2_jit_stack_free(jit_stack);
+    }
+
+    void release_code() {
+        if (match_data)
+            pcre2_match_data_free(match_data);
+        if (code)
+            pcre2_code_free(code);
+        match_data = nullptr;
+        code = nullptr;
+    }
+
+    bool compile(std::string_view gbk_pattern, std::uint32_t options);
+    int match_at(std::size_t start);
+    bool collect(bool global_match);
+
+    bool in_range(int match_index) const {
+        return has_collection && match_index >= 1 && static_cast<std::size_t>(match_index) <= match_total;
+    }
+    const std::uint32_t* match_offsets(int match_index) const {
+        return offsets.data() + static_cast<std::size_t>(match_index - 1) * stride();
+    }
+    std::size_t stride() const { return 2 * (std::size_t{group_count} + 1); }
+
+    std::string piece_text(std::uint32_t start, std::uint32_t end) const;
+    int position_of(std::string_view found_text, std::uint32_t first_index) const;
+    int out_of_range_position() const { return subject_copy.empty() ? -2 : 0; }
+
+    // The engine: pattern and flags of the last execute, compiled.
+    bool has_engine = false;
+    std::string pattern;
+    std::uint32_t options = 0;
+    pcre2_code* code = nullptr;
+    pcre2_match_data* match_data = nullptr;
+    bool jit = false;
+    std::optional<LiteralChain> chain;
+    std::uint32_t group_count = 0;
+
+    // The match collection, as code-unit offsets into `subject16`.
+    bool has_collection = false;
+    std::size_t match_total = 0;
+    std::vector<std::uint32_t> offsets;
+
+    std::string subject_copy;
+    std::u16string subject16;
+
+    pcre2_match_context* context = nullptr;
+    pcre2_jit_stack* jit_stack = nullptr;
+};
+
+bool RegexObject::Impl::compile(std::string_view gbk_pattern, std::uint32_t new_options) {
+    // The harvester runs one pattern over many pages: keep the compiled form.
+    if (code && pattern == gbk_pattern && options == new_options)
+        return true;
+    release_code();
+    pattern.assign(gbk_pattern);
+    options = new_options;
+    chain.reset();
+
+    const std::u16string pattern16 = platform::to_utf16(gbk_pattern, platform::CodePage::gbk);
+    const bool caseless = (options & PCRE2_CASELESS) != 0;
+    chain = literal_chain(pattern16, caseless);
+
+    pcre2_compile_context* compile_context = pcre2_compile_context_create(nullptr);
+    if (!compile_context)
+        return false;
+    pcre2_set_newline(compile_context, PCRE2_NEWLINE_LF);
+    int error = 0;
+    PCRE2_SIZE error_offset = 0;
+    code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern16.data()), pattern16.size(),
+                         options | (chain ? PCRE2_USE_OFFSET_LIMIT : 0), &error, &error_offset, compile_context);
+    pcre2_compile_context_free(compile_context);
+    if (!code)
+        return false;
+    match_data = pcre2_match_data_create_from_pattern(code, nullptr);
+    if (!match_data) {
+        release_code();
+        return false;
+    }
+    pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &group_count);
+    jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+    if (jit && !jit_stack) {
+        jit_stack = pcre2_jit_stack_create(jit_stack_start, jit_stack_max, nullptr);
+        if (jit_stack)
+            pcre2_jit_stack_assign(context, nullptr, jit_stack);
+    }
+    return true;
+}
+
+int RegexObject::Impl::match_at(std::size_t start) {
+    const auto subject = reinterpret_cast<PCRE2_SPTR>(subject16.data());
+    if (jit) {
+        const int rc = pcre2_match(code, subject, subject16.size(), start, PCRE2_NO_UTF_CHECK, match_data, context);
+        if (rc != PCRE2_ERROR_JIT_STACKLIMIT)
+            return rc;
+        // The interpreter keeps its backtracking on the heap: slower, but never short of stack.
+        return pcre2_match(code, subject, subject16.size(), start, PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT, match_data,
+                           context);
+    }
+    return pcre2_match(code, subject, subject16.size(), start, PCRE2_NO_UTF_CHECK, match_data, context);
+}
+
+// Every match from left to right (only the first without `global_match`). After an
+// empty match the next search starts one character later, as in ECMAScript.
+bool RegexObject::Impl::collect(bool global_match) {
+    const std::size_t length = subject16.size();
+    std::vector<StartWindow> windows;
+    if (chain)
+        windows = start_windows(*chain, subject16);
+    else
+        windows.push_back({0, length});
+
+    const std::uint64_t limit = std::max<std::uint64_t>(min_match_limit, match_steps_per_unit * length);
+    pcre2_set_match_limit(context, static_cast<std::uint32_t>(std::min<std::uint64_t>(limit, UINT32_MAX)));
+    pcre2_set_offset_limit(context, PCRE2_UNSET);
+
+    std::size_t start = 0;
+    for (const StartWindow& window : windows) {
+        if (start > window.last)
+            continue;
+        start = std::max(start, window.first);
+        if (chain)
+            pcre2_set_offset_limit(context, window.last);
+        while (start <= window.last && start <= length) {
+            const int rc = match_at(start);
+            if (rc == PCRE2_ERROR_NOMATCH)
+                break;
+            if (rc < 0)
+                return false;
+            const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match_data);
+            for (std::size_t i = 0; i < stride(); ++i)
+                offsets.push_back(ovector[i] == PCRE2_UNSET ? unset_offset : static_cast<std::uint32_t>(ovector[i]));
+            ++match_total;
+            if (!global_match)
+                return true;
+            std::size_t next = ovector[1];
+            if (ovector[1] <= ovector[0]) {
+                if (next >= length)
+                    return true;
+                const char16_t c = subject16[next];
+                next += (c >= 0xD800 && c <= 0xDBFF && next + 1 < length) ? 2 : 1;
+            }
+            start = std::max(next, start + 1);
+        }
+    }
+    return true;
+}
+
+std::string RegexObject::Impl::piece_text(std::uint32_t start, std::uint32_t end) const {
+    if (start == unset_offset || end == unset_offset || end <= start)
+        return {};
+    return platform::from_utf16(std::u16string_view(subject16).substr(start, end - start), platform::CodePage::gbk);
+}
+
+// The engine gives a character index; callers want a byte offset into the GBK subject.
+// It lies at or after the character index (no character is shorter than a byte), so
+// the text is searched for from there.
+int RegexObject::Impl::position_of(std::string_view found_text, std::uint32_t first_index) const {
+    const std::size_t found = find(subject_copy, found_text, first_index);
+    return found == npos ? -2 : static_cast<int>(found);
+}
+
+RegexObject::RegexObject() : impl_(std::make_unique<Impl>()) {
+    impl_->context = pcre2_match_context_create(nullptr);
+}
+
+RegexObject::~RegexObject() = default;
+
+bool RegexObject::execute(std::string_view pattern, std::string_view subject, bool case_sensitive, bool multi_line,
+                          bool global_match) {
+    Impl& d = *impl_;
+    d.has_engine = true;
+    d.has_collection = false;
+    d.match_total = 0;
+    d.offsets.clear();
+    d.subject_copy.assign(up_to_zero(subject));
+    d.subject16 = platform::to_utf16(d.subject_copy, platform::CodePage::gbk);
+    repair_surrogates(d.subject16);
+
+    std::uint32_t options = base_options;
+    if (!case_sensitive)
+        options |= PCRE2_CASELESS;
+    options |= multi_line ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY;
+    if (!d.context || !d.compile(up_to_zero(pattern), options))
+        return false;
+    // Offsets are kept in 32 bits.
+    if (d.subject16.size() >= unset_offset)
+        return false;
+    if (!d.collect(global_match)) {
+        d.match_total = 0;
+        d.offsets.clear();
+        return false;
+    }
+    d.has_collection = true;
+    return true;
+}
+
+int RegexObject::match_count() const {
+    return impl_->has_collection ? static_cast<int>(impl_->match_total) : 0;
+}
+
+std::string RegexObject::match_text(int match_index, int* position) const {
+    const Impl& d = *impl_;
+    if (!d.in_range(match_index)) {
+        if (position)
+            *position = d.out_of_range_position();
+        return {};
+    }
+    const std::uint32_t* match = d.match_offsets(match_index);
+    std::string result = d.piece_text(match[0], match[1]);
+    if (position)
+        *position = d.position_of(result, match[0]);
+    return result;
+}
+
+std::string RegexObject::submatch_text(int match_index, int group_index, int* position) const {
+    const Impl& d = *impl_;
+    if (!d.in_range(match_index) || group_index < 1 || static_cast<std::uint32_t>(group_index) > d.group_count) {
+        if (position)
+            *position = d.out_of_range_position();
+        return {};
+    }
+    const std::uint32_t* match = d.match_offsets(match_index);
+    std::string result = d.piece_text(match[2 * group_index], match[2 * group_index + 1]);
+    if (position)
+        *position = d.position_of(result, match[0]);
+    return result;
+}
+
+int RegexObject::submatch_count() const {
+    const Impl& d = *impl_;
+    return d.has_collection && d.match_total > 0 ? static_cast<int>(d.group_count) : 0;
+}
+
+std::string RegexObject::pattern_text() const {
+    return impl_->has_engine ? impl_->pattern : std::string();
+}
+
+std::string RegexObject::replace_matches(std::string_view replacement) const {
+    const Impl& d = *impl_;
+    if (!d.has_collection)
+        return {};
+    const std::u16string replacement16 = platform::to_utf16(up_to_zero(replacement), platform::CodePage::gbk);
+    const std::u16string_view subject = d.subject16;
+    std::u16string out;
+    out.reserve(subject.size());
+    std::size_t copied = 0;
+    for (std::size_t i = 1; i <= d.match_total; ++i) {
+        const std::uint32_t* match = d.match_offsets(static_cast<int>(i));
+        if (match[0] < copied)
+            continue; // cannot happen with matches taken left to right; keeps the slicing safe
+        out.append(subject.substr(copied, match[0] - copied));
+        append_replacement(out, replacement16, subject, match, d.group_count);
+        copied = std::max<std::size_t>(match[0], match[1]);
+    }
+    out.append(subject.substr(copied));
+    return platform::from_utf16(out, platform::CodePage::gbk);
+}
+
+} // namespace text
