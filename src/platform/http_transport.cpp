@@ -72,20 +72,29 @@ private:
     curl_slist* list_ = nullptr;
 };
 
+using Clock = std::chrono::steady_clock;
+
 struct Transfer {
+    CURL* curl = nullptr;
     HttpResponse response;
     bool head_done = false;
     const std::atomic<bool>* cancel = nullptr;
+    std::chrono::milliseconds idle_timeout{0};
+    bool connected = false;
+    Clock::time_point last_activity;
+    curl_off_t uploaded = 0;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
+    transfer->last_activity = Clock::now();
     transfer->response.body.append(data, size * count);
     return size * count;
 }
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
+    transfer->last_activity = Clock::now();
     std::string_view line(data, size * count);
     HttpResponse& response = transfer->response;
     // Each status line starts a new head (an interim 1xx answer may come first).
@@ -109,9 +118,27 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto* transfer = static_cast<Transfer*>(user);
-    return transfer->cancel && transfer->cancel->load() ? 1 : 0;
+// curl calls this at least once a second, also while nothing moves. The idle clock
+// starts once connected (connecting has its own time-out) and restarts with every byte
+// received or sent.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
+    auto* transfer = static_cast<Transfer*>(user);
+    if (transfer->cancel && transfer->cancel->load())
+        return 1;
+    const auto now = Clock::now();
+    if (!transfer->connected) {
+        curl_off_t connect_time = 0;
+        curl_easy_getinfo(transfer->curl, CURLINFO_CONNECT_TIME_T, &connect_time);
+        if (connect_time <= 0)
+            return 0;
+        transfer->connected = true;
+        transfer->last_activity = now;
+    }
+    if (uploaded != transfer->uploaded) {
+        transfer->uploaded = uploaded;
+        transfer->last_activity = now;
+    }
+    return now - transfer->last_activity >= transfer->idle_timeout ? 1 : 0;
 }
 
 int on_debug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
@@ -140,9 +167,11 @@ std::string path_without_query(std::string_view object_path) {
 HttpResponse perform_once(const HttpRequest& request) {
     Transfer transfer;
     transfer.cancel = request.cancel.get();
+    transfer.idle_timeout = request.idle_timeout;
     CURL* curl = curl_easy_init();
     if (!curl)
         return transfer.response;
+    transfer.curl = curl;
 
     const std::string scheme = request.secure ? "https://" : "http://";
     const std::string origin = scheme + host_for_url(request.host) + ":" + std::to_string(request.port);
@@ -155,6 +184,9 @@ HttpResponse perform_once(const HttpRequest& request) {
 
     const auto lines = block_lines(request.header_block);
     HeaderList headers;
+    // curl moves a Host line it is given to the top of the head, unless the first Host
+    // entry it finds is the empty one that drops its own; then ours stays where it is.
+    headers.add("Host:");
     for (std::string_view line : lines)
         headers.add(as_curl_header(line));
     if (!block_has(lines, "User-Agent:") && !request.agent.empty())
@@ -195,8 +227,6 @@ HttpResponse perform_once(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(std::chrono::milliseconds(request.connect_timeout).count()));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.idle_timeout.count()));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);

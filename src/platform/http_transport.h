@@ -72,7 +72,9 @@ struct HttpRequest {
     CookieStore* cookie_store = nullptr;             // null: no stored cookie is sent and none is stored
     std::shared_ptr<const std::atomic<bool>> cancel; // when it turns true the transfer is aborted
     std::chrono::seconds connect_timeout{60};
-    std::chrono::seconds idle_timeout{30}; // receiving nothing this long ends the transfer
+    // Receiving (or sending) nothing this long once connected ends the transfer with what
+    // has arrived. Checked about once a second.
+    std::chrono::milliseconds idle_timeout{30000};
     int max_redirects = 20;
 };
 
