@@ -1,0 +1,131 @@
+#include "app/seen_urls.h"
+
+#include "text/gbk.h"
+
+namespace app {
+
+namespace {
+
+// A GBK character as one symbol. The symbols of the characters that start with the
+// same byte form one range: first byte << 9, then a flag for a second byte, then it.
+constexpr std::uint32_t token_bits = 9;
+constexpr std::uint32_t separator = 256u << token_bits; // stands between kept addresses
+constexpr std::size_t token_space = separator + 1;
+
+std::uint32_t token_at(std::string_view text, std::size_t pos, std::size_t& length) {
+    length = text::char_length(text, pos);
+    const auto first = static_cast<unsigned char>(text[pos]);
+    if (length == 1)
+        return std::uint32_t{first} << token_bits;
+    return (std::uint32_t{first} << token_bits) | 0x100u | static_cast<unsigned char>(text[pos + 1]);
+}
+
+bool has_line_break(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+} // namespace
+
+SeenUrls::SeenUrls() : states_{{0, none, none}}, root_next_(token_space, none) {}
+
+std::int32_t SeenUrls::next_state(std::int32_t state, Token token) const {
+    if (state == 0)
+        return root_next_[token];
+    for (std::int32_t e = states_[state].first_edge; e != none; e = edges_[e].next) {
+        if (edges_[e].token == token)
+            return edges_[e].target;
+    }
+    return none;
+}
+
+void SeenUrls::set_next_state(std::int32_t state, Token token, std::int32_t target) {
+    if (state == 0) {
+        root_next_[token] = target;
+        return;
+    }
+    for (std::int32_t e = states_[state].first_edge; e != none; e = edges_[e].next) {
+        if (edges_[e].token == token) {
+            edges_[e].target = target;
+            return;
+        }
+    }
+    edges_.push_back({token, target, states_[state].first_edge});
+    states_[state].first_edge = static_cast<std::int32_t>(edges_.size() - 1);
+}
+
+bool SeenUrls::has_token_with_first_byte(std::int32_t state, unsigned char lead) const {
+    const Token low = Token{lead} << token_bits;
+    const Token high = low + (1u << token_bits);
+    if (state == 0) {
+        for (Token t = low; t < high; ++t) {
+            if (root_next_[t] != none)
+                return true;
+        }
+        return false;
+    }
+    for (std::int32_t e = states_[state].first_edge; e != none; e = edges_[e].next) {
+        if (edges_[e].token >= low && edges_[e].token < high)
+            return true;
+    }
+    return false;
+}
+
+// The online suffix-automaton step.
+void SeenUrls::extend(Token token) {
+    const auto current = static_cast<std::int32_t>(states_.size());
+    states_.push_back({states_[last_].length + 1, 0, none});
+    std::int32_t p = last_;
+    while (p != none && next_state(p, token) == none) {
+        set_next_state(p, token, current);
+        p = states_[p].link;
+    }
+    if (p != none) {
+        const std::int32_t q = next_state(p, token);
+        if (states_[p].length + 1 == states_[q].length) {
+            states_[current].link = q;
+        } else {
+            const auto clone = static_cast<std::int32_t>(states_.size());
+            states_.push_back({states_[p].length + 1, states_[q].link, none});
+            for (std::int32_t e = states_[q].first_edge; e != none; e = edges_[e].next)
+                set_next_state(clone, edges_[e].token, edges_[e].target);
+            while (p != none && next_state(p, token) == q) {
+                set_next_state(p, token, clone);
+                p = states_[p].link;
+            }
+            states_[q].link = clone;
+            states_[current].link = clone;
+        }
+    }
+    last_ = current;
+}
+
+void SeenUrls::add(std::string_view address) {
+    joined_.append(address);
+    joined_.append("\r\n");
+    for (std::size_t pos = 0, length = 0; pos < address.size(); pos += length)
+        extend(token_at(address, pos, length));
+    extend(separator);
+}
+
+bool SeenUrls::occurs(std::string_view address) const {
+    if (address.empty())
+        return !joined_.empty();
+    if (has_line_break(address))
+        return text::find(joined_, address) != text::npos;
+    std::int32_t state = 0;
+    std::size_t pos = 0;
+    for (std::size_t length = 0; pos < address.size(); pos += length) {
+        const Token token = token_at(address, pos, length);
+        if (length == 1 && text::is_lead_byte(static_cast<unsigned char>(address[pos]))) {
+            // A lead byte that ends the address matches whatever character it starts
+            // in a kept address.
+            return has_token_with_first_byte(state, static_cast<unsigned char>(address[pos]));
+        }
+        state = next_state(state, token);
+        if (state == none)
+            return false;
+    }
+    return true;
+}
+
+} // namespace app

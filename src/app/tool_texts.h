@@ -1,0 +1,36 @@
+#pragma once
+
+// The GBK texts of the result-list tools and the notes window.
+
+#include <string>
+
+#include "text/code_page.h"
+
+namespace app::tool_texts {
+
+#define SITEHARVEST_GBK_TEXT(name, utf8)                                                                               \
+    inline const std::string& name() {                                                                                 \
+        static const std::string text = text::utf8_to_ansi(reinterpret_cast<const char*>(utf8));                       \
+        return text;                                                                                                   \
+    }
+
+// Save
+SITEHARVEST_GBK_TEXT(results_file_stem, u8"搜索结果")
+SITEHARVEST_GBK_TEXT(results_file_suffix, u8".txt")
+SITEHARVEST_GBK_TEXT(information_caption, u8"信息：")
+SITEHARVEST_GBK_TEXT(save_succeeded, u8"保存成功")
+SITEHARVEST_GBK_TEXT(save_failed, u8"保存失败，文件无法写入：")
+
+// NotesWindow
+SITEHARVEST_GBK_TEXT(notes_heading, u8"说明:")
+SITEHARVEST_GBK_TEXT(notes_description,
+                     u8"\r\n本软件主要是根据关键字采集相关百度网址,它具有如下特点:\r\n\r\n \r\n\r\n"
+                     u8"1.可根据主关键字自动生成长尾关键词,程序默认根据长尾关键字进行采集,提高效率.\r\n\r\n \r\n\r\n"
+                     u8"2.多线程采集,速度更快,可自定义线程数.\r\n\r\n \r\n\r\n"
+                     u8"3.自动过滤已定义好的域名,以提高后续工作效率,可去重复,可一键保存\r\n")
+SITEHARVEST_GBK_TEXT(tutorial_button, u8"使 用 教 程")
+SITEHARVEST_GBK_TEXT(subscribe_button, u8"订阅邮件免费获得商业软件内测资格")
+
+#undef SITEHARVEST_GBK_TEXT
+
+} // namespace app::tool_texts
