@@ -1,10 +1,32 @@
 #pragma once
 
+// The usage-notes window: a short description of the tool and two buttons that open
+// the maker's pages in the user's browser. Controls carry their form names
+// (标签2, 标签1, 按钮2, 按钮1) as objectName.
+
+#include <QDialog>
+
+#include <string>
+
 class QWidget;
 
 namespace app {
 
-// Shows the usage-notes window modally; returns when the user closes it.
+class NotesWindow : public QDialog {
+    Q_OBJECT
+public:
+    // The addresses are GBK texts handed to platform::open_with_shell.
+    NotesWindow(std::string home_url, std::string subscribe_url, QWidget* parent = nullptr);
+
+private:
+    std::string home_url_;
+    std::string subscribe_url_;
+};
+
+// Shows the usage-notes window modally with the given pages; returns when the user
+// closes it.
+void show_notes_window(QWidget* parent, const std::string& home_url, const std::string& subscribe_url);
+// The same with the pages the tool was built for.
 void show_notes_window(QWidget* parent);
 
 } // namespace app

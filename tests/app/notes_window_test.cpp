@@ -1,0 +1,116 @@
+#include "app/notes_window.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "support/gbk_literal.h"
+
+namespace {
+
+using test_support::gbk;
+
+// Receives the addresses the desktop services would open, instead of a browser.
+// QTextBrowser's setSource(QUrl) slot lets it serve as a URL handler without moc.
+class OpenedUrls : public QTextBrowser {
+public:
+    OpenedUrls() {
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "setSource");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "setSource");
+    }
+    ~OpenedUrls() override {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    }
+    QStringList urls;
+
+protected:
+    void doSetSource(const QUrl& url, QTextDocument::ResourceType) override { urls << url.toString(); }
+};
+
+template <class Widget> Widget* child(const QWidget& window, const char* name) {
+    return window.findChild<Widget*>(QString::fromUtf8(name));
+}
+
+TEST(NotesWindow, ControlsStandWhereTheFormPutsThem) {
+    app::NotesWindow window("http://home.test/", "http://list.test/cgi-bin/qf_invite?id=7");
+    EXPECT_EQ(window.windowTitle(), QString());
+    EXPECT_EQ(window.pos(), QPoint(50, 50));
+    EXPECT_EQ(window.size(), QSize(507, 275));
+
+    struct Control {
+        const char* name;
+        bool is_button;
+        QString text;
+        QRect geometry;
+    };
+    const QString description =
+        QString::fromUtf8(u8"\n本软件主要是根据关键字采集相关百度网址,它具有如下特点:\n\n \n\n"
+                          u8"1.可根据主关键字自动生成长尾关键词,程序默认根据长尾关键字进行采集,提高效率.\n\n \n\n"
+                          u8"2.多线程采集,速度更快,可自定义线程数.\n\n \n\n"
+                          u8"3.自动过滤已定义好的域名,以提高后续工作效率,可去重复,可一键保存\n");
+    const std::vector<Control> controls = {
+        {"标签2", false, QStringLiteral("说明:"), {8, 8, 56, 24}},
+        {"标签1", false, description, {8, 32, 472, 184}},
+        {"按钮2", true, QStringLiteral("使 用 教 程"), {48, 216, 160, 32}},
+        {"按钮1", true, QStringLiteral("订阅邮件免费获得商业软件内测资格"), {272, 216, 216, 32}},
+    };
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.name);
+        QWidget* widget = nullptr;
+        if (c.is_button) {
+            auto* button = child<QPushButton>(window, c.name);
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->text(), c.text);
+            widget = button;
+        } else {
+            auto* label = child<QLabel>(window, c.name);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text(), c.text);
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+            widget = label;
+        }
+        EXPECT_EQ(widget->geometry(), c.geometry);
+    }
+    // The description as the form holds it: 260 bytes of GBK with CR LF.
+    QString crlf = description;
+    EXPECT_EQ(gbk(std::u8string(reinterpret_cast<const char8_t*>(
+                      crlf.replace(QStringLiteral("\n"), QStringLiteral("\r\n")).toUtf8().constData())))
+                  .size(),
+              260u);
+}
+
+TEST(NotesWindow, ButtonsOpenTheirPages) {
+    OpenedUrls opened;
+    app::NotesWindow window("http://home.test/", "http://list.test/cgi-bin/qf_invite?id=7");
+    child<QPushButton>(window, "按钮2")->click();
+    child<QPushButton>(window, "按钮1")->click();
+    EXPECT_EQ(opened.urls, QStringList({QStringLiteral("http://home.test/"),
+                                        QStringLiteral("http://list.test/cgi-bin/qf_invite?id=7")}));
+}
+
+TEST(NotesWindow, ShowsModallyAndReturnsWhenClosed) {
+    OpenedUrls opened;
+    QWidget main_window;
+    main_window.show();
+    bool was_modal = false;
+    QTimer::singleShot(0, [&] {
+        auto* notes = qobject_cast<app::NotesWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(notes, nullptr);
+        was_modal = notes->isModal() && notes->windowModality() == Qt::ApplicationModal;
+        child<QPushButton>(*notes, "按钮2")->click();
+        notes->close();
+    });
+    app::show_notes_window(&main_window);
+    EXPECT_TRUE(was_modal);
+    ASSERT_EQ(opened.urls.size(), 1);
+    EXPECT_TRUE(opened.urls[0].startsWith(QStringLiteral("http"))); // the home page the tool was built for
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+} // namespace
