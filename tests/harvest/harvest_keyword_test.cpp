@@ -42,6 +42,10 @@ std::string page(std::vector<std::string> sites, std::string_view title = "Title
     return body + "</body></html>";
 }
 
+std::string utf8_bytes(std::u8string_view text) {
+    return {reinterpret_cast<const char*>(text.data()), text.size()};
+}
+
 // The page offset of a recorded request, -1 when it has none.
 int offset_of(const RecordedRequest& request) {
     const auto at = request.target.find("&pn=");
@@ -200,7 +204,7 @@ TEST_F(HarvestKeyword, StoppedLeavesTheRestOfThePageAndGoesOnWithTheNext) {
 }
 
 TEST_F(HarvestKeyword, ExclusionFileIsReadAfreshForEveryKeyword) {
-    pages[0] = page({"www.a.com", gbk(u8"b.中国")});
+    pages[0] = page({"www.a.com", utf8_bytes(u8"b.中国")});
     write_exclusions("zzz\r\nwww.a");
     harvest("k", 1);
     EXPECT_EQ(results.sites(), (std::vector<std::string>{gbk(u8"http://b.中国/")}));
