@@ -62,25 +62,11 @@ std::string header_block(const FetchRecord& record, bool post) {
             block += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     }
     const std::string& cookies = record.slots[SLOT_COOKIES];
-    // One line break only: a blank line here would end the request head early and push
-    // the rest of the head, or the first bytes of the body, out of place.
+    // One line break only: a blank line ends a request head, and whatever followed it
+    // would reach the server as body bytes.
     if (!cookies.empty())
         block += "Cookie: " + cookies + "\r\n";
     return block;
-}
-
-// The header lines as the transport takes them: joined by CR LF, without blank lines,
-// since a blank line ends a request head on the wire.
-std::string transport_lines(std::string_view block) {
-    std::string lines;
-    for (const auto& line : text::split(block, "\r\n")) {
-        if (line.empty())
-            continue;
-        if (!lines.empty())
-            lines += "\r\n";
-        lines += line;
-    }
-    return lines;
 }
 
 bool write_result(MemoryFile& file, FetchRecord& record, std::string body, std::string returned_cookies,
@@ -94,6 +80,37 @@ bool write_result(MemoryFile& file, FetchRecord& record, std::string body, std::
 
 } // namespace
 
+std::optional<platform::HttpRequest> raw_http_request(const FetchRecord& record) {
+    const std::string& url = record.slots[SLOT_URL];
+    const std::string& method = record.slots[SLOT_METHOD];
+    // Only GET and POST are sent.
+    if (method != "GET" && method != "POST")
+        return std::nullopt;
+    const bool secure = has(url, "https://");
+    platform::HttpRequest request;
+    request.host = request_host(url);
+    request.port = secure ? 443 : request_port(url);
+    if (request.port == 0)
+        request.port = 80; // no port number after the colon: the service's default
+    if (request.host.empty() || request.port < 0 || request.port > 65535)
+        return std::nullopt;
+    request.verb = method;
+    request.secure = secure;
+    request.object_path = request_path(url);
+    request.agent = agent_text(record.slots[SLOT_HEADERS]);
+    request.header_block = header_block(record, method == "POST");
+    request.send_body = method == "POST";
+    if (request.send_body)
+        request.body = record.slots[SLOT_POST_BYTES];
+    request.proxy = record.slots[SLOT_PROXY];
+    request.proxy_for_https = false;
+    request.follow_redirects = record.slots[SLOT_FOLLOW] == FLAG_TRUE;
+    // A request that brings its own cookies leaves the process store out of it.
+    if (text::trimmed(record.slots[SLOT_COOKIES]).empty())
+        request.cookie_store = &platform::process_cookie_store();
+    return request;
+}
+
 bool web_request_raw(MemoryFile& file, std::shared_ptr<const std::atomic<bool>> cancel) {
     file.rewind();
     auto read = read_record(file);
@@ -102,45 +119,16 @@ bool web_request_raw(MemoryFile& file, std::shared_ptr<const std::atomic<bool>> 
     FetchRecord record = std::move(*read);
     record.make_complete();
 
-    const std::string& url = record.slots[SLOT_URL];
-    const std::string& method = record.slots[SLOT_METHOD];
-    const bool secure = has(url, "https://");
-    const std::string host = request_host(url);
-    int port = secure ? 443 : request_port(url);
-    if (port == 0)
-        port = 80; // no port number after the colon: the service's default
-    // A host the connection cannot be opened to: the result form holds nothing.
-    if (host.empty() || port < 0 || port > 65535)
+    std::optional<platform::HttpRequest> request = raw_http_request(record);
+    // Nothing to send: the result form holds nothing.
+    if (!request)
         return write_result(file, record, {}, {}, {});
-
-    platform::HttpRequest request;
-    request.verb = method;
-    request.secure = secure;
-    request.host = host;
-    request.port = port;
-    request.object_path = request_path(url);
-    request.agent = agent_text(record.slots[SLOT_HEADERS]);
-    request.header_block = transport_lines(header_block(record, method == "POST"));
-    request.proxy = record.slots[SLOT_PROXY];
-    request.proxy_for_https = false;
-    request.follow_redirects = record.slots[SLOT_FOLLOW] == FLAG_TRUE;
-    // A request that brings its own cookies leaves the process store out of it.
-    if (text::trimmed(record.slots[SLOT_COOKIES]).empty())
-        request.cookie_store = &platform::process_cookie_store();
-    request.cancel = std::move(cancel);
-
-    // Only GET and POST are sent; any other method gets no answer.
-    if (method != "GET" && method != "POST")
-        return write_result(file, record, {}, {}, {});
-    request.send_body = method == "POST";
-    if (request.send_body)
-        request.body = record.slots[SLOT_POST_BYTES];
-
-    platform::HttpResponse response = platform::perform(request);
+    request->cancel = std::move(cancel);
+    platform::HttpResponse response = platform::perform(*request);
 
     RawCookies cookies = raw_cookies_from_headers(response.raw_headers);
     for (const auto& cookie : cookies.to_store)
-        platform::process_cookie_store().store(host, cookie.name, cookie.data);
+        platform::process_cookie_store().store(request->host, cookie.name, cookie.data);
     return write_result(file, record, std::move(response.body), std::move(cookies.returned),
                         std::move(response.raw_headers));
 }

@@ -7,13 +7,20 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
+#include "platform/http_transport.h"
 #include "web/fetch_record.h"
 
 namespace web {
 
 // False when `file` holds no readable record; nothing is written then. When `cancel`
 // turns true the transfer is aborted and the result form holds what arrived so far.
+// The exchange a complete request record asks for: request line parts, agent, header
+// block, flags. Nullopt when nothing can be sent (no host, a port out of range, a method
+// other than GET and POST).
+std::optional<platform::HttpRequest> raw_http_request(const FetchRecord& record);
+
 bool web_request_raw(MemoryFile& file, std::shared_ptr<const std::atomic<bool>> cancel = {});
 
 } // namespace web

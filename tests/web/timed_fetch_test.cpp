@@ -1,0 +1,266 @@
+#include "web/timed_fetch.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <future>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/http_transport.h"
+#include "support/fake_http_server.h"
+#include "support/gbk_literal.h"
+
+namespace {
+
+using namespace std::string_literals;
+using namespace std::chrono_literals;
+using test_support::FakeHttpServer;
+using test_support::gbk;
+using test_support::RecordedRequest;
+using test_support::Reply;
+
+// Written out here rather than taken from the code, so a changed byte shows.
+const std::string TIMEOUT_TEXT =
+    gbk(u8"超时返回，指定网站不能访问，或者你的网络出现问题，你可以把参数中的＂超时返回＂的值设置长一些。");
+
+// Accepts one connection, reads whatever comes and never answers; tells when the client
+// has closed its end.
+class SilentService {
+public:
+    SilentService() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 4) != 0)
+            throw std::runtime_error("silent service: bind/listen");
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        closed_ = closed_promise_.get_future();
+        thread_ = std::thread([this] {
+            const int client = ::accept(fd_, nullptr, nullptr);
+            char buffer[4096];
+            while (client >= 0 && ::recv(client, buffer, sizeof buffer, 0) > 0) {
+            }
+            closed_promise_.set_value();
+            if (client >= 0)
+                ::close(client);
+        });
+    }
+    ~SilentService() {
+        ::shutdown(fd_, SHUT_RDWR); // wakes an accept still waiting
+        thread_.join();
+        ::close(fd_);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/su?wd=x"; }
+    bool client_left_within(std::chrono::seconds bound) { return closed_.wait_for(bound) == std::future_status::ready; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::promise<void> closed_promise_;
+    std::future<void> closed_;
+    std::thread thread_;
+};
+
+// The UI thread's wait needs an application object; one for the whole program.
+class TimedFetch : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test_web";
+            static char* argv[] = {name, nullptr};
+            new QCoreApplication(argc, argv);
+        }
+    }
+    void SetUp() override { platform::process_cookie_store().clear(); }
+};
+
+struct PrefixCase {
+    const char* name;
+    std::string url; // "{HOST}" stands for the server's host:port
+    std::string url_after;
+    std::string target; // the request line's target, when checked
+};
+
+TEST_F(TimedFetch, SchemePrefixRuleIsCaseSensitive) {
+    FakeHttpServer server([](const auto&) { return Reply::text("answer"); });
+    const std::string host = server.host_port();
+    const PrefixCase cases[] = {
+        {"no scheme gains http://", host + "/su?a", "http://" + host + "/su?a", "/su?a"},
+        {"http:// kept", "http://" + host + "/b", "http://" + host + "/b", "/b"},
+        // Sent through the server as a proxy: the host becomes "http", which never
+        // leaves this machine.
+        {"upper-case HTTP:// gains a second prefix", "HTTP://" + host + "/c", "http://HTTP://" + host + "/c", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string url = c.url;
+        const std::size_t before = server.request_count();
+        const auto proxy = c.url.starts_with("HTTP") ? host : "";
+        EXPECT_EQ(web::timed_fetch(url, 0, proxy), "answer");
+        EXPECT_EQ(url, c.url_after);
+        const auto seen = server.wait_for_request(before);
+        ASSERT_TRUE(seen.has_value());
+        if (!c.target.empty()) {
+            EXPECT_EQ(seen->target, c.target);
+        }
+    }
+}
+
+TEST_F(TimedFetch, HttpsUrlKeptAsItIs) {
+    // Port 443 on the loopback: refused at once, or not TLS; either way no answer.
+    std::string url = "https://127.0.0.1/x";
+    web::timed_fetch(url, 0, {}, {}, {}, {}, 5);
+    EXPECT_EQ(url, "https://127.0.0.1/x");
+}
+
+TEST_F(TimedFetch, EmptyOrBlankUrlMakesNoRequest) {
+    FakeHttpServer server;
+    for (const std::string& blank : {""s, "   "s, gbk(u8"　 　")}) {
+        std::string url = blank;
+        std::string headers = "untouched";
+        EXPECT_EQ(web::timed_fetch(url, 0, {}, {}, {}, {}, std::nullopt, &headers), "");
+        EXPECT_EQ(url, blank);
+        EXPECT_EQ(headers, "untouched");
+    }
+    EXPECT_EQ(server.connection_count(), 0u);
+}
+
+TEST_F(TimedFetch, SilentServiceMeetsTheLimitAndTheTransferIsAborted) {
+    SilentService service;
+    std::string url = service.url();
+    std::string headers = "untouched", cookies = "untouched";
+    bool timer_fired = false;
+    QTimer::singleShot(100, [&] { timer_fired = true; });
+
+    const auto result = web::timed_fetch(url, 0, {}, {}, {}, {}, 1, &headers, 1, &cookies);
+
+    EXPECT_EQ(result, TIMEOUT_TEXT);
+    EXPECT_EQ(headers, "untouched");
+    EXPECT_EQ(cookies, "untouched");
+    EXPECT_TRUE(timer_fired) << "the wait did not dispatch the thread's events";
+    // Left running, the transfer would hold the connection until its idle time-out.
+    EXPECT_TRUE(service.client_left_within(5s));
+}
+
+TEST_F(TimedFetch, ZeroOrNegativeLimitTimesOutAtOnce) {
+    FakeHttpServer server([](const auto&) { return Reply::text("fast"); });
+    for (int limit : {0, -3}) {
+        std::string url = server.url("/");
+        EXPECT_EQ(web::timed_fetch(url, 0, {}, {}, {}, {}, limit), TIMEOUT_TEXT) << limit;
+    }
+}
+
+TEST_F(TimedFetch, NestedFetchInsideTheWaitGetsItsOwnAnswer) {
+    FakeHttpServer outer([](const auto&) {
+        Reply reply = Reply::text("outer");
+        reply.delay = 300ms;
+        return reply;
+    });
+    FakeHttpServer inner([](const auto&) { return Reply::text("inner"); });
+    std::string inner_result;
+    QTimer::singleShot(20, [&] {
+        std::string url = inner.url("/");
+        inner_result = web::timed_fetch(url);
+    });
+    std::string url = outer.url("/");
+    EXPECT_EQ(web::timed_fetch(url), "outer");
+    EXPECT_EQ(inner_result, "inner");
+}
+
+TEST_F(TimedFetch, WaitsWithoutAnEventLoopOffTheUiThread) {
+    FakeHttpServer server([](const auto&) { return Reply::text("from a plain thread"); });
+    SilentService silent;
+    std::string answered, timed_out;
+    std::thread([&] {
+        std::string url = server.url("/");
+        answered = web::timed_fetch(url);
+        url = silent.url();
+        timed_out = web::timed_fetch(url, 0, {}, {}, {}, {}, 1);
+    }).join();
+    EXPECT_EQ(answered, "from a plain thread");
+    EXPECT_EQ(timed_out, TIMEOUT_TEXT);
+}
+
+struct ConversionCase {
+    const char* name;
+    std::string body;
+    int conversion;
+    std::string expected;
+};
+
+TEST_F(TimedFetch, BodyConversion) {
+    const ConversionCase cases[] = {
+        {"0 leaves bytes alone, zero bytes included", "\xE4\xB8\xAD\0x"s, 0, "\xE4\xB8\xAD\0x"s},
+        {"other values leave bytes alone", "\xE4\xB8\xAD", 7, "\xE4\xB8\xAD"},
+        {"1 converts UTF-8 up to the first zero byte", "\xE4\xB8\xAD\xE6\x96\x87\0x"s, 1, gbk(u8"中文")},
+        {"2 converts Big5 to simplified GBK", "\xB8\xEA\xAE\xC6", 2, gbk(u8"资料")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHttpServer server([&](const auto&) { return Reply::text(c.body); });
+        std::string url = server.url("/");
+        EXPECT_EQ(web::timed_fetch(url, 0, {}, {}, {}, {}, std::nullopt, nullptr, c.conversion), c.expected);
+    }
+}
+
+TEST_F(TimedFetch, OptionsReachTheRequestAndOutValuesComeBack) {
+    FakeHttpServer server([](const RecordedRequest&) {
+        return Reply::status(302, "Found", {{"Location", "/elsewhere"}, {"Set-Cookie", "A=1; path=/"}}, "moved");
+    });
+    std::string url = server.url("/post");
+    std::string headers, cookies;
+    const auto result = web::timed_fetch(url, 1, {}, "X-Extra: 1\r\n", "q=1", "k=v", 10, &headers, 0, &cookies, false);
+    EXPECT_EQ(result, "moved");
+    EXPECT_TRUE(headers.starts_with("HTTP/1.1 302 Found\r\n")) << headers;
+    EXPECT_EQ(cookies, "A=1;");
+    ASSERT_EQ(server.request_count(), 1u);
+    const auto seen = server.requests()[0];
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.body, "q=1");
+    EXPECT_EQ(seen.header("X-Extra"), "1");
+    EXPECT_EQ(seen.header("Cookie"), "k=v");
+}
+
+TEST_F(TimedFetch, ServiceFailures) {
+    int closed_port;
+    {
+        FakeHttpServer gone;
+        closed_port = gone.port();
+    }
+    const std::pair<const char*, std::optional<Reply>> cases[] = {
+        {"refused", std::nullopt},
+        {"reset before any answer",
+         [] {
+             Reply r;
+             r.reset = true;
+             return r;
+         }()},
+        {"500 answer: its body", Reply::status(500, "Internal Server Error", {}, "oops")},
+    };
+    for (const auto& [name, reply] : cases) {
+        SCOPED_TRACE(name);
+        FakeHttpServer server([&](const auto&) { return *reply; });
+        std::string url = reply ? server.url("/") : "http://127.0.0.1:" + std::to_string(closed_port) + "/";
+        std::string headers = "untouched";
+        const auto result = web::timed_fetch(url, 0, {}, {}, {}, {}, 10, &headers);
+        EXPECT_EQ(result, std::string(name).starts_with("500") ? "oops" : "");
+        if (std::string(name).starts_with("500")) {
+            EXPECT_TRUE(headers.starts_with("HTTP/1.1 500")) << headers;
+        } else {
+            EXPECT_EQ(headers, "");
+        }
+    }
+}
+
+} // namespace
