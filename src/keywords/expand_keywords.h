@@ -1,0 +1,35 @@
+#pragma once
+
+// Long-tail keyword expansion: every line of the main keyword box is sent to the
+// suggestion service and each suggestion is appended as a line to the long-tail box.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace keywords {
+
+// The two keyword boxes as the expansion sees them; used on the UI thread.
+class KeywordBoxes {
+public:
+    virtual ~KeywordBoxes() = default;
+    // The main keyword box's text, GBK with CR LF between lines.
+    virtual std::string main_keywords() const = 0;
+    // Appends `text` at the very end of the long-tail box, never replacing what it holds.
+    virtual void append_long_tail(const std::string& text) = 0;
+};
+
+// The suggestion host the tool was built for ("host" or "host:port").
+std::string default_suggest_host();
+
+// The request URL for one main keyword (GBK).
+std::string suggestion_url(std::string_view suggest_host, std::string_view keyword);
+
+// The suggestion items of one service answer, verbatim: no JSON unescaping, no trimming.
+std::vector<std::string> suggestions_from_answer(std::string_view answer);
+
+// Handler of every text change of the main keyword box. Pending UI events are processed
+// while it runs, so a further change starts a nested run inside this one.
+void expand_keywords(KeywordBoxes& boxes, const std::string& suggest_host);
+
+} // namespace keywords

@@ -1,0 +1,27 @@
+#pragma once
+
+// The start-up comparison of the tool's own version with the published one.
+
+#include <string>
+
+namespace update {
+
+// The version labels and prompt of the main window, as the check sees them.
+class VersionView {
+public:
+    virtual ~VersionView() = default;
+    virtual void set_latest_version(const std::string& text) = 0; // caption of 标签8 (GBK)
+    virtual std::string latest_version() const = 0;               // caption of 标签8 read back
+    virtual std::string current_version() const = 0;              // caption of 标签6
+    virtual bool ask_to_update() = 0;                             // the Yes/No prompt; true for Yes
+    virtual void open_home_page_and_quit() = 0;                   // after Yes
+    virtual void grey_latest_version() = 0;                       // disables 标签8
+    virtual void stop_version_timer() = 0;                        // period of 时钟1 to 0
+};
+
+// The address of the published version text the tool was built for.
+std::string default_version_url();
+
+void check_version(VersionView& view, const std::string& version_url);
+
+} // namespace update
