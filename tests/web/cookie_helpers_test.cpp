@@ -1,5 +1,6 @@
 #include "web/cookie_helpers.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/gbk_literal.h"
+#include "text/gbk.h"
 
 namespace {
 
@@ -131,6 +133,57 @@ TEST(RawClientCookies, ReturnedTextAndCookiesToStore) {
         for (const web::RawCookie& cookie : cookies.to_store)
             stored.emplace_back(cookie.name, cookie.data);
         EXPECT_EQ(stored, c.stored) << c.name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(CookieHelpers, HostileInputsKeepInvariants) {
+    const std::string hostile[] = {
+        "",
+        ";",
+        ";;",
+        "; ;",
+        "=",
+        "=deleted",
+        "\x81",
+        "a=\x81",
+        "a\x81;b",
+        "\xA1\xA1;\xA1",
+        "a=1\0"s,
+        "\0"s,
+        "Set-Cookie: ",
+        "Set-Cookie: \x81",
+        "Set-Cookie:\r\n\r\nSet-Cookie: ;",
+        "\r",
+        "\r\n\r\n",
+    };
+    for (const std::string& a : hostile) {
+        for (const std::string& b : hostile) {
+            std::string jar = a;
+            std::string new_cookies = b;
+            const std::string merged = web::merge_cookies(jar, new_cookies);
+            EXPECT_EQ(jar, merged);
+            // Merging again with nothing new changes nothing, as long as no item ends in a
+            // lone lead byte (which would pair with the ";" that follows it).
+            const auto has_lead_byte = [](const std::string& t) {
+                return std::any_of(t.begin(), t.end(), [](char c) { return text::is_lead_byte(c); });
+            };
+            if (!has_lead_byte(a) && !has_lead_byte(b)) {
+                std::string again = merged;
+                std::string none;
+                EXPECT_EQ(web::merge_cookies(again, none), merged);
+            }
+            const std::string deduped = web::dedupe_items(a, b);
+            EXPECT_LE(deduped.size(), a.size());
+            EXPECT_EQ(web::dedupe_items(deduped, b), deduped);
+        }
+        web::cookie_name(a);
+        EXPECT_LE(web::cookies_from_headers(a).size(), a.size());
+        const web::RawCookies raw = web::raw_cookies_from_headers(a);
+        EXPECT_LE(raw.returned.size(), a.size());
     }
 }
 

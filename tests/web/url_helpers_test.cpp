@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/gbk_literal.h"
+#include "text/gbk.h"
 
 namespace {
 
@@ -179,6 +180,63 @@ TEST(RequestParts, HostPathPort) {
         EXPECT_EQ(web::request_host(c.url), c.host) << c.url;
         EXPECT_EQ(web::request_path(c.url), c.path) << c.url;
         EXPECT_EQ(web::request_port(c.url), c.port) << c.url;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Inputs that once read past the end or looped: every helper must take them, and the
+// results must still keep their basic promises.
+TEST(UrlHelpers, HostileInputsKeepInvariants) {
+    const std::string hostile[] = {
+        "",
+        "\x81",
+        "a\x81",
+        "http://a\x81",
+        "http://\x81/",
+        "\xFF\xFF\xFF",
+        "\x81/\x81:\x81.",
+        "\0"s,
+        "a\0b"s,
+        ":",
+        ":abc",
+        "http://a:99999999999999999999/",
+        "http://http://",
+        "https://",
+        "?",
+        "/",
+        "...",
+        ":::",
+        "http://a.com?q=http://b/",
+        "\xA1\xA1 \xA1",
+        std::string(web::QUOTE_PLACEHOLDER),
+        "#\xD2",
+    };
+    for (const std::string& a : hostile) {
+        for (const std::string& b : hostile) {
+            for (int start : {INT_MIN, -1, 0, 1, 2, 5, INT_MAX}) {
+                const std::string between = web::text_between(a, b, a, start);
+                EXPECT_LE(between.size(), a.size());
+                EXPECT_NE(a.find(between), std::string::npos);
+            }
+            EXPECT_LE(web::text_before(a, b).size(), a.size());
+        }
+        EXPECT_LE(web::text_after_colon(a).size(), a.size());
+        for (std::optional<int> levels : {std::optional<int>(), std::optional<int>(INT_MIN), std::optional<int>(0),
+                                          std::optional<int>(3), std::optional<int>(INT_MAX)}) {
+            for (bool main_only : {false, true}) {
+                EXPECT_FALSE(text::contains(web::url_host(a, main_only, false, levels), ":"));
+                web::url_host(a, main_only, true, levels);
+            }
+        }
+        web::url_port(a);
+        web::request_port(a);
+        EXPECT_EQ(web::url_path(a).front(), '/');
+        EXPECT_EQ(web::request_path(a).front(), '/');
+        const std::string host = web::request_host(a);
+        EXPECT_FALSE(text::contains(host, ":") || text::contains(host, "/")) << host;
     }
 }
 
