@@ -17,7 +17,9 @@
 // Redirects (301, 302, 303, 307, 308 with a Location) are followed, up to 20, each on a
 // fresh connection with the same header block; 301/302/303 turn any verb but GET/HEAD
 // into a GET without body. A redirect from https to plain http is not followed. Past the
-// limit, or when following is off, the redirect answer itself is the result.
+// limit, or when following is off, the redirect answer itself is the result. With a
+// cookie store, every Set-Cookie of every answer, redirects included, is stored for the
+// host that sent it, and each hop sends what the store holds for its host and path.
 
 #include <atomic>
 #include <chrono>
