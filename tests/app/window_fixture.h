@@ -1,0 +1,147 @@
+#pragma once
+
+// Shared base for the main-window tests: a real MainWindow on the offscreen platform,
+// pointed at a loopback search service and a temporary program directory.
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main_window.h"
+#include "support/fake_http_server.h"
+
+namespace app_test {
+
+// A result page as the service sends it (UTF-8), one entry per site.
+inline std::string result_page(const std::vector<std::string>& sites, std::string_view title = "Title") {
+    std::string body = "<html><body>\n";
+    for (const auto& site : sites) {
+        body += "<div class=\"result\"><a href=\"/x\">1.&#160;";
+        body += title;
+        body += "</a><div class=\"abs\">abstract<br /><span class=\"site\">" + site + "</span></div></div>\n";
+    }
+    return body + "</body></html>";
+}
+
+// The encoded keyword of a result-page request.
+inline std::string word_of(const test_support::RecordedRequest& request) {
+    const auto from = request.target.find("&word=");
+    const auto to = request.target.find("&pn=");
+    if (from == std::string::npos || to == std::string::npos)
+        return "?";
+    return request.target.substr(from + 6, to - from - 6);
+}
+
+// The page offset of a result-page request, -1 when it has none.
+inline int offset_of(const test_support::RecordedRequest& request) {
+    const auto at = request.target.find("&pn=");
+    return at == std::string::npos ? -1 : std::stoi(request.target.substr(at + 4));
+}
+
+// Every byte as "%" and two upper-case hex digits, as keywords are sent.
+inline std::string percent_encoded(std::string_view bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char byte : bytes) {
+        out += '%';
+        out += digits[byte >> 4];
+        out += digits[byte & 15];
+    }
+    return out;
+}
+
+// Dispatches the UI thread's events until `done` holds or `timeout` passes.
+inline bool pump_until(const std::function<bool()>& done,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    // Wakes the loop now and then for conditions that change without an event.
+    QTimer tick;
+    tick.start(2);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+template <typename Widget> Widget& control(QWidget& window, const char* name) {
+    auto* widget = window.findChild<Widget*>(QString::fromUtf8(name));
+    if (!widget)
+        throw std::runtime_error(std::string("no control ") + name);
+    return *widget;
+}
+
+class WindowTest : public testing::Test {
+protected:
+    WindowTest() {
+        server.set_handler([this](const test_support::RecordedRequest& request) {
+            std::function<std::string(const std::string&, int)> serve;
+            {
+                std::lock_guard guard(pages_mutex_);
+                serve = pages;
+            }
+            return test_support::Reply::text(serve ? serve(word_of(request), offset_of(request)) : result_page({}),
+                                             "text/html; charset=utf-8");
+        });
+    }
+
+    ~WindowTest() override {
+        // Let every run end so that no dispatcher outlives the test's server and files.
+        for (auto& window : windows_)
+            EXPECT_TRUE(runs_ended(*window)) << "a dispatcher did not end";
+    }
+
+    app::AppConfig config() const {
+        app::AppConfig config;
+        config.search_host = server.host_port();
+        config.home_url = "http://home.example/";
+        config.subscribe_url = "http://subscribe.example/";
+        config.program_dir = directory.path().toStdString();
+        return config;
+    }
+
+    app::MainWindow& make_window(app::MainWindowHooks hooks = {}) {
+        windows_.push_back(std::make_unique<app::MainWindow>(config(), std::move(hooks)));
+        return *windows_.back();
+    }
+
+    app::MainWindow& window() {
+        if (windows_.empty())
+            make_window();
+        return *windows_.front();
+    }
+
+    // What the service answers for an encoded keyword and page offset (server threads).
+    void serve(std::function<std::string(const std::string& word, int offset)> answer) {
+        std::lock_guard guard(pages_mutex_);
+        pages = std::move(answer);
+    }
+
+    void click(const char* name) { control<QAbstractButton>(window(), name).click(); }
+
+    static bool runs_ended(app::MainWindow& window) {
+        return pump_until([&] { return window.state().live_dispatchers.load() == 0; });
+    }
+
+    test_support::FakeHttpServer server;
+    QTemporaryDir directory;
+
+private:
+    std::mutex pages_mutex_;
+    std::function<std::string(const std::string&, int)> pages;
+    std::vector<std::unique_ptr<app::MainWindow>> windows_;
+};
+
+} // namespace app_test
