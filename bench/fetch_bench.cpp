@@ -41,6 +41,20 @@ void BM_FetchPageText(benchmark::State& state) {
 }
 BENCHMARK(BM_FetchPageText)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// The same exchange without the UTF-8 to GBK conversion, to tell the two costs apart.
+void BM_WebRequest(benchmark::State& state) {
+    const std::string url = server().url("/s?word=%E4%B8%AD&pn=0");
+    for (auto _ : state) {
+        std::string cookies;
+        text::ByteBlock body = web::web_request(url, 0, {}, &cookies);
+        benchmark::DoNotOptimize(body);
+        if (body.empty())
+            state.SkipWithError("empty page");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WebRequest)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 size_t append(char* data, size_t size, size_t count, void* user) {
     static_cast<std::string*>(user)->append(data, size * count);
     return size * count;
@@ -97,6 +111,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ours = reporter.rates["BM_FetchPageText"];
     const double bare = reporter.rates["BM_BareCurl"];
+    const double without_conversion = reporter.rates["BM_WebRequest"];
+    if (without_conversion > 0 && bare > 0)
+        std::printf("web_request (no conversion) %.0f pages/s, ratio %.2f\n", without_conversion,
+                    without_conversion / bare);
     if (ours > 0 && bare > 0)
         std::printf("fetch_page_text %.0f pages/s, bare libcurl %.0f pages/s, ratio %.2f (goal >= 0.80)\n", ours, bare,
                     ours / bare);
