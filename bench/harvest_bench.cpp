@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,8 @@
 #include "harvest/result_page.h"
 #include "support/fake_http_server.h"
 #include "text/code_page.h"
+#include "text/regex_object.h"
+#include "web/web_request.h"
 
 namespace {
 
@@ -97,6 +100,23 @@ void BM_harvest_keywords(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * KEYWORDS * PAGES, benchmark::Counter::kIsRate);
 }
 
+// The page-to-entries step alone, on one page as fetch_page_text hands it over.
+void BM_page_entries(benchmark::State& state) {
+    const std::string page = text::utf8_to_ansi(result_page(0));
+    text::RegexObject regex;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(harvest::page_entries(regex, page));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+}
+
+// One page fetch through the tool's request routine, without the harvesting around it.
+void BM_fetch_page_text(benchmark::State& state) {
+    Fixture& f = fixture();
+    const std::string url = harvest::result_page_url(f.server.host_port(), "%61", 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(web::fetch_page_text(url));
+}
+
 std::size_t append_body(char* data, std::size_t size, std::size_t count, void* body) {
     static_cast<std::string*>(body)->append(data, size * count);
     return size * count;
@@ -129,16 +149,20 @@ void BM_bare_libcurl(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * KEYWORDS * PAGES, benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_bare_libcurl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_harvest_keywords)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_page_entries)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_fetch_page_text)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// Repeated and interleaved (see main) so that load from other processes falls on both alike.
+BENCHMARK(BM_bare_libcurl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(7);
+BENCHMARK(BM_harvest_keywords)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(7);
 
-// Keeps each benchmark's rate so that main can print their ratio.
+// Keeps each benchmark's median rate so that main can print their ratio.
 class RateReporter : public benchmark::ConsoleReporter {
 public:
+    using ConsoleReporter::ConsoleReporter;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const auto it = run.counters.find("pages_per_second");
-            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
+            if (it != run.counters.end() && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
                 rates[run.run_name.function_name] = it->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
@@ -150,13 +174,18 @@ public:
 
 int main(int argc, char** argv) {
     curl_global_init(CURL_GLOBAL_ALL);
-    benchmark::Initialize(&argc, argv);
-    RateReporter reporter;
+    // Interleaving is on unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    RateReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto harvest = reporter.rates.find("BM_harvest_keywords");
     const auto bare = reporter.rates.find("BM_bare_libcurl");
     if (harvest != reporter.rates.end() && bare != reporter.rates.end() && bare->second > 0)
-        std::printf("harvest / bare libcurl pages per second: %.3f (goal: at least 0.8)\n",
+        std::printf("harvest / bare libcurl pages per second (medians): %.3f (goal: at least 0.8)\n",
                     harvest->second / bare->second);
     benchmark::Shutdown();
     curl_global_cleanup();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "harvest/entry_pattern.h"
 #include "support/gbk_literal.h"
 
 using test_support::gbk;
@@ -81,6 +82,42 @@ TEST(PageEntries, FindsEveryWellFormedEntryInPageOrder) {
     EXPECT_EQ(found[1].title, "upper");
     EXPECT_EQ(found[2].site_url, gbk(u8"http://中文.cn/"));
     EXPECT_EQ(found[2].title, gbk(u8"最后"));
+}
+
+// Entries as the pattern finds them on the whole page, without any narrowing first.
+std::vector<harvest::PageEntry> whole_page_matches(std::string_view page) {
+    text::RegexObject regex;
+    regex.execute(harvest::ENTRY_PATTERN, page);
+    std::vector<harvest::PageEntry> found;
+    for (int j = 1; j <= regex.match_count(); ++j)
+        found.push_back(
+            {harvest::site_from_display(regex.submatch_text(j, 4)), harvest::clean_title(regex.submatch_text(j, 2))});
+    return found;
+}
+
+TEST(PageEntries, SameEntriesAsThePatternOnTheWholePage) {
+    const std::string a = entry("a", "a.com");
+    const std::string b = entry("b", "b.com");
+    const std::string no_lf_a = a.substr(0, a.size() - 1);
+    const std::string pages[] = {
+        no_lf_a,                                                                     // one line, no line feed
+        "x\n" + no_lf_a,                                                             // last line without line feed
+        no_lf_a + no_lf_a + "\n" + b,                                                // two entries on one line
+        "<p>&#160;</p>\n" + a + "<p>&#160;&#160;</p>\n" + b,                         // marker lines without an entry
+        no_lf_a + "\r\n" + b.substr(0, b.size() - 1) + "\r\n",                       // CR LF line ends
+        ">t&#160;\n" + b,                                                            // marker before a line feed
+        "<a>1.&#160;x</a>\n<div class=\"abs\">y<br /><span class=\"site\">z</span>", // entry across lines
+        gbk(u8"中>文&#160;标题</a><div class=\"abs\">摘要<br /><span class=\"site\">网.cn</span>"),
+    };
+    for (const std::string& page : pages) {
+        const auto expected = whole_page_matches(page);
+        const auto found = entries_of(page);
+        ASSERT_EQ(found.size(), expected.size()) << page;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].site_url, expected[i].site_url) << page;
+            EXPECT_EQ(found[i].title, expected[i].title) << page;
+        }
+    }
 }
 
 TEST(PageEntries, EmptyAndEntrylessPagesGiveNothing) {
