@@ -86,16 +86,18 @@ text::ByteBlock timed_fetch(std::string& url, int method, std::string_view proxy
     if (!write_record(job->file, request_record(url, method, proxy, headers, post_bytes, cookies, follow_redirects)))
         return {};
 
+    // Taken before the worker starts, so that a worker ending at once still ends at or
+    // after the start: a limit of 0 always times out.
+    const Clock::time_point start = Clock::now();
     try {
         std::thread([job] { run_worker(job); }).detach();
     } catch (const std::system_error&) {
         return {};
     }
-    const Clock::time_point start = Clock::now();
     const Clock::time_point deadline = start + limit_of(time_limit);
 
-    // A worker that ends after the limit counts as timed out, even when the wait only
-    // notices later (a handler nested inside the wait held the thread past the limit).
+    // When the worker ended decides, not when the wait noticed: a handler nested inside
+    // the wait may hold this thread past the limit.
     const bool ended = job->done.wait_until(deadline);
     if (!ended || job->finished >= deadline) {
         job->cancel->store(true);

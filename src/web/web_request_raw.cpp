@@ -127,8 +127,11 @@ bool web_request_raw(MemoryFile& file, std::shared_ptr<const std::atomic<bool>> 
     platform::HttpResponse response = platform::perform(*request);
 
     RawCookies cookies = raw_cookies_from_headers(response.raw_headers);
-    for (const auto& cookie : cookies.to_store)
-        platform::process_cookie_store().store(request->host, cookie.name, cookie.data);
+    // A request its caller has given up on leaves nothing behind in the store.
+    const bool abandoned = request->cancel && request->cancel->load();
+    if (!abandoned)
+        for (const auto& cookie : cookies.to_store)
+            platform::process_cookie_store().store(request->host, cookie.name, cookie.data);
     return write_result(file, record, std::move(response.body), std::move(cookies.returned),
                         std::move(response.raw_headers));
 }

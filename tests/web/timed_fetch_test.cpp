@@ -178,6 +178,21 @@ TEST_F(TimedFetch, NestedFetchInsideTheWaitGetsItsOwnAnswer) {
     EXPECT_EQ(inner_result, "inner");
 }
 
+TEST_F(TimedFetch, AnswerInTimeCountsWhenANestedHandlerHoldsTheWaitPastTheLimit) {
+    FakeHttpServer outer([](const auto&) { return Reply::text("outer"); });
+    FakeHttpServer slow([](const auto&) {
+        Reply reply = Reply::text("slow");
+        reply.delay = 1500ms;
+        return reply;
+    });
+    QTimer::singleShot(0, [&] {
+        std::string url = slow.url("/");
+        web::timed_fetch(url);
+    });
+    std::string url = outer.url("/");
+    EXPECT_EQ(web::timed_fetch(url, 0, {}, {}, {}, {}, 1), "outer");
+}
+
 TEST_F(TimedFetch, WaitsWithoutAnEventLoopOffTheUiThread) {
     FakeHttpServer server([](const auto&) { return Reply::text("from a plain thread"); });
     SilentService silent;
