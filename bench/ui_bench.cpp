@@ -1,0 +1,166 @@
+// The main window during work. Goals: while a run against the loopback service adds
+// rows, the UI thread's median stall stays under 50 ms and its worst under 200 ms
+// (a 10 ms timer probe measures how late each tick comes); and after 10,000 rows the
+// peak resident memory stays within 2.5x that of the idle window.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/box_text.h"
+#include "app/main_window.h"
+#include "app/window_link.h"
+#include "support/fake_http_server.h"
+
+namespace {
+
+constexpr int PROBE_MS = 10;
+
+// Kilobytes of a /proc/self/status field (VmRSS, VmHWM).
+long status_kb(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stol(line.substr(field.size() + 1));
+    }
+    return 0;
+}
+
+std::string page_of(const std::string& word, int offset) {
+    std::string body = "<html><body>";
+    for (int i = 0; i < 10; ++i) {
+        body += "<div><a href=\"/x\">1.&#160;Title " + std::to_string(i) +
+                "</a><div class=\"abs\">abstract<br /><span class=\"site\">s" + std::to_string(offset + i) + "." +
+                word.substr(0, 12) + ".example</span></div></div>";
+    }
+    return body + "</body></html>";
+}
+
+std::string word_of(const std::string& target) {
+    const auto from = target.find("&word=");
+    const auto to = target.find("&pn=");
+    return from == std::string::npos || to == std::string::npos ? "x" : target.substr(from + 6, to - from - 6);
+}
+
+// Lateness of each probe tick while `busy` holds, in milliseconds.
+std::vector<double> probe_stalls(const std::function<bool()>& busy) {
+    std::vector<double> stalls;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.nsecsElapsed();
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        stalls.push_back(std::max(0.0, (now - last) / 1e6 - PROBE_MS));
+        last = now;
+    });
+    probe.start(PROBE_MS);
+    while (busy())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return stalls;
+}
+
+void report(benchmark::State& state, std::vector<double> stalls) {
+    if (stalls.empty())
+        return;
+    std::sort(stalls.begin(), stalls.end());
+    state.counters["median_stall_ms"] = stalls[stalls.size() / 2];
+    state.counters["worst_stall_ms"] = stalls.back();
+    state.counters["probes"] = static_cast<double>(stalls.size());
+}
+
+app::AppConfig config_for(const test_support::FakeHttpServer& server, const QTemporaryDir& dir) {
+    app::AppConfig config;
+    config.search_host = server.host_port();
+    config.program_dir = dir.path().toStdString();
+    return config;
+}
+
+void BM_UiStallDuringRun(benchmark::State& state) {
+    test_support::FakeHttpServer server([](const test_support::RecordedRequest& request) {
+        return test_support::Reply::text(page_of(word_of(request.target), 0), "text/html; charset=utf-8");
+    });
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        app::MainWindow window(config_for(server, dir));
+        window.show();
+        std::string long_tail;
+        for (int i = 0; i < 50; ++i)
+            long_tail += "keyword" + std::to_string(i) + "\r\n";
+        app::set_box_text(window.long_tail_box(), long_tail);
+        window.pages_box().setText("3");
+        window.search_button().click();
+        QElapsedTimer running;
+        running.start();
+        // Rows come one a second; eight seconds see several rows, many requests and
+        // every hand-over the dispatcher makes.
+        std::vector<double> stalls = probe_stalls([&] { return running.elapsed() < 8000; });
+        state.counters["rows"] = window.results().row_count();
+        state.counters["requests"] = static_cast<double>(server.request_count());
+        report(state, std::move(stalls));
+        window.stop_button().click();
+        window.close();
+        // The dispatcher finds the window gone at its next keyword and ends.
+    }
+}
+BENCHMARK(BM_UiStallDuringRun)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TenThousandRowsMemory(benchmark::State& state) {
+    test_support::FakeHttpServer server;
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        auto window = std::make_unique<app::MainWindow>(config_for(server, dir));
+        window->show();
+        QCoreApplication::processEvents();
+        const long idle_kb = status_kb("VmRSS");
+
+        // Rows arrive as a worker adds them: one hand-over to the UI thread per row.
+        std::atomic<bool> done{false};
+        app::WindowLink link(window.get(), window->shared_state());
+        std::thread worker([&] {
+            for (int i = 0; i < 10000; ++i)
+                link.add_row("http://www.site" + std::to_string(i) + ".example.com/",
+                             "Title of the page " + std::to_string(i));
+            done = true;
+        });
+        std::vector<double> stalls = probe_stalls([&] { return !done.load(); });
+        worker.join();
+        window->repaint();
+        QCoreApplication::processEvents();
+        const long peak_kb = status_kb("VmHWM");
+        state.counters["idle_rss_kb"] = static_cast<double>(idle_kb);
+        state.counters["peak_rss_kb"] = static_cast<double>(peak_kb);
+        state.counters["peak_to_idle"] = static_cast<double>(peak_kb) / static_cast<double>(idle_kb);
+        report(state, std::move(stalls));
+    }
+}
+BENCHMARK(BM_TenThousandRowsMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // A dispatcher may still be in its end wait: leave without waiting for it.
+    std::fflush(nullptr);
+    std::quick_exit(0);
+}
