@@ -263,6 +263,19 @@ TEST_F(RunControlTest, TenThousandKeywordsWithGbkAndBlankLinesRunThrough) {
     EXPECT_EQ(buttons(), (Buttons{false, true, true, false}));
 }
 
+TEST_F(RunControlTest, RunWhoseWindowIsDestroyedEndsWithoutTouchingIt) {
+    serve(
+        [](const std::string& word, int offset) { return result_page({word + std::to_string(offset) + ".example"}); });
+    auto w = std::make_unique<app::MainWindow>(config());
+    const std::shared_ptr<app::SessionState> state = w->shared_state();
+    start(*w, "k1\r\nk2\r\nk3", "2");
+    ASSERT_TRUE(pump_until([&] { return w->results().row_count() == 1; }));
+    w.reset();
+    // The worker finishes its keyword, the dispatcher finds no window and ends.
+    ASSERT_TRUE(pump_until([&] { return state->live_dispatchers.load() == 0; }));
+    EXPECT_LE(server.request_count(), 2u);
+}
+
 TEST_F(RunControlTest, ClosingTheWindowDuringARunEndsTheProcessAtOnce) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
