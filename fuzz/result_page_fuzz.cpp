@@ -1,0 +1,57 @@
+// The harvester's page-to-rows step: entries of a result page, the title cut, the site
+// address and the exclusion lines. Fields: page text, exclusion file bytes, title.
+
+#include "fuzz_input.h"
+#include "harvest/exclusion_list.h"
+#include "harvest/result_page.h"
+#include "text/gbk.h"
+
+namespace {
+
+void check_title(std::string_view raw_title) {
+    const std::string title = harvest::clean_title(raw_title);
+    FUZZ_CHECK(title.size() <= harvest::TITLE_KEEP_BYTES);
+    // A tail of the text without its tags, starting on a whole character.
+    const std::string untagged = text::replace_all(text::replace_all(raw_title, "<em>", "", true), "</em>", "", true);
+    FUZZ_CHECK(untagged.ends_with(title));
+    FUZZ_CHECK(fuzz::boundaries(untagged)[untagged.size() - title.size()]);
+    // Nothing whole is left out: one character more would not fit.
+    if (title.size() < untagged.size()) {
+        const std::vector<bool> at = fuzz::boundaries(untagged);
+        std::size_t previous = untagged.size() - title.size() - 1;
+        while (!at[previous])
+            --previous;
+        FUZZ_CHECK(untagged.size() - previous > harvest::TITLE_KEEP_BYTES);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const fuzz::FuzzInput input = fuzz::split_input(data, size, 3);
+    const std::string_view page = input.field(0);
+    const std::string_view exclusion_file = input.field(1);
+    const std::string_view raw_title = input.field(2);
+
+    const std::vector<std::string> lines = harvest::exclusion_lines(exclusion_file);
+    for (const std::string& line : lines)
+        FUZZ_CHECK(text::find(line, "\r\n") == text::npos && line.find('\0') == std::string::npos);
+
+    text::RegexObject regex;
+    const std::vector<harvest::PageEntry> entries = harvest::page_entries(regex, page);
+    for (const harvest::PageEntry& entry : entries) {
+        FUZZ_CHECK(entry.site_url.starts_with("http://") && entry.site_url.ends_with("/"));
+        FUZZ_CHECK(entry.title.size() <= harvest::TITLE_KEEP_BYTES);
+        bool expected = false;
+        for (const std::string& line : lines)
+            expected = expected || (!line.empty() && text::contains(entry.site_url, line));
+        FUZZ_CHECK(harvest::is_excluded(entry.site_url, lines) == expected);
+    }
+    // The same object serves the next page.
+    FUZZ_CHECK(harvest::page_entries(regex, page).size() == entries.size());
+
+    check_title(raw_title);
+    const std::string site = harvest::site_from_display(raw_title);
+    FUZZ_CHECK(site == "http://" + std::string(raw_title) + "/");
+    return 0;
+}
