@@ -5,6 +5,7 @@
 #include <unicode/ucnv_err.h>
 #include <unicode/unistr.h>
 
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 
@@ -115,6 +116,44 @@ std::string from_utf16(std::u16string_view text, CodePage code_page, Unmappable 
     if (U_FAILURE(status) && unmappable != Unmappable::stop) {
         return {};
     }
+    return result;
+}
+
+std::string convert(std::string_view bytes, CodePage from, CodePage to) {
+    if (bytes.empty()) {
+        return {};
+    }
+    if (from == to) {
+        // One converter per code page and thread: it cannot be both ends at once.
+        return from_utf16(to_utf16(bytes, from), to);
+    }
+    UConverter* source_converter = converter_for(from);
+    UConverter* target_converter = converter_for(to);
+    set_from_unicode_action(target_converter, Unmappable::question_mark);
+    // ICU pivots through UTF-16 a chunk at a time. A page is mostly ASCII, so the
+    // first guess usually holds; the output grows when it does not.
+    std::string result(bytes.size() + bytes.size() / 2 + 16, '\0');
+    std::size_t written = 0;
+    UChar pivot[4096];
+    UChar* pivot_source = pivot;
+    UChar* pivot_target = pivot;
+    const char* source = bytes.data();
+    const char* const source_end = bytes.data() + bytes.size();
+    for (bool first = true;; first = false) {
+        char* target = result.data() + written;
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_convertEx(target_converter, source_converter, &target, result.data() + result.size(), &source, source_end,
+                       pivot, &pivot_source, &pivot_target, pivot + std::size(pivot), first, true, &status);
+        written = static_cast<std::size_t>(target - result.data());
+        if (status != U_BUFFER_OVERFLOW_ERROR) {
+            if (U_FAILURE(status)) {
+                return {};
+            }
+            break;
+        }
+        result.resize(result.size() * 2);
+    }
+    result.resize(written);
     return result;
 }
 

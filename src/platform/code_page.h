@@ -23,6 +23,11 @@ enum class Unmappable {
 // Encodes all of `text`. Unpaired surrogates count as unmappable.
 std::string from_utf16(std::u16string_view text, CodePage code_page, Unmappable unmappable = Unmappable::question_mark);
 
+// All of `bytes` from one code page to another: the same bytes as
+// from_utf16(to_utf16(bytes, from), to), without the whole text passing through UTF-16
+// at once.
+std::string convert(std::string_view bytes, CodePage from, CodePage to);
+
 // Traditional Chinese characters mapped to their simplified forms.
 std::u16string simplified_chinese(std::u16string_view text);
 

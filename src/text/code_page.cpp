@@ -10,12 +10,12 @@ namespace {
 using platform::CodePage;
 
 // Callers hand zero-terminated texts around, so nothing after a zero byte counts.
-std::string convert(std::string_view bytes, CodePage from, CodePage to) {
+std::string convert_text(std::string_view bytes, CodePage from, CodePage to) {
     const std::string_view input = up_to_zero(bytes);
     if (input.empty()) {
         return {};
     }
-    std::string result = platform::from_utf16(platform::to_utf16(input, from), to);
+    std::string result = platform::convert(input, from, to);
     result.resize(up_to_zero(result).size());
     return result;
 }
@@ -23,11 +23,11 @@ std::string convert(std::string_view bytes, CodePage from, CodePage to) {
 } // namespace
 
 std::string utf8_to_ansi(std::string_view utf8) {
-    return convert(utf8, CodePage::utf8, CodePage::gbk);
+    return convert_text(utf8, CodePage::utf8, CodePage::gbk);
 }
 
 std::string ansi_to_utf8(std::string_view gbk) {
-    return convert(gbk, CodePage::gbk, CodePage::utf8);
+    return convert_text(gbk, CodePage::gbk, CodePage::utf8);
 }
 
 std::string url_encode(std::string_view gbk, const std::function<void()>& after_each_byte) {
