@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -37,15 +38,57 @@ constexpr std::uint64_t match_steps_per_unit = 16;
 constexpr std::size_t jit_stack_start = 64 * 1024;
 constexpr std::size_t jit_stack_max = 8 * 1024 * 1024;
 
+// Whether any code unit is a surrogate, four units at a time.
+bool has_surrogates(std::u16string_view text) {
+    constexpr std::uint64_t mask = 0xF800F800F800F800;
+    constexpr std::uint64_t surrogate = 0xD800D800D800D800;
+    constexpr std::uint64_t ones = 0x0001000100010001;
+    constexpr std::uint64_t highs = 0x8000800080008000;
+    std::size_t i = 0;
+    for (; i + 4 <= text.size(); i += 4) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        const std::uint64_t x = (word & mask) ^ surrogate; // a zero lane is a surrogate
+        if ((x - ones) & ~x & highs)
+            return true;
+    }
+    for (; i < text.size(); ++i)
+        if ((text[i] & 0xF800) == 0xD800)
+            return true;
+    return false;
+}
+
 // The converters never produce unpaired surrogates, but the engine is told not to check
 // the subject, so make certain.
-void repair_surrogates(std::u16string& text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
+void repair_surrogates(char16_t* text, std::size_t size) {
+    if (!has_surrogates(std::u16string_view(text, size)))
+        return;
+    for (std::size_t i = 0; i < size; ++i) {
         const char16_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < size && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
             ++i;
         else if (c >= 0xD800 && c <= 0xDFFF)
             text[i] = u'\uFFFD';
+    }
+}
+
+// Converts in pieces into a buffer the object keeps, so a big page neither needs a
+// second whole-size temporary nor fresh pages on every execute. A piece ends after a
+// byte below 0x40, which is a whole character and never a lead or trail byte, so the
+// pieces convert exactly as the whole text would.
+void convert_subject(std::string_view gbk, std::u16string& out) {
+    constexpr std::size_t piece_size = 64 * 1024;
+    out.clear();
+    std::size_t begin = 0;
+    while (begin < gbk.size()) {
+        std::size_t end = std::min(begin + piece_size, gbk.size());
+        while (end < gbk.size() && static_cast<unsigned char>(gbk[end - 1]) >= 0x40)
+            ++end;
+        const std::u16string piece = platform::to_utf16(gbk.substr(begin, end - begin), platform::CodePage::gbk);
+        const std::size_t old_size = out.size();
+        out.append(piece);
+        repair_surrogates(out.data() + old_size, piece.size());
+        begin = end;
     }
 }
 
@@ -233,8 +276,7 @@ bool RegexObject::execute(std::string_view pattern, std::string_view subject, bo
     d.match_total = 0;
     d.offsets.clear();
     d.subject_copy.assign(up_to_zero(subject));
-    d.subject16 = platform::to_utf16(d.subject_copy, platform::CodePage::gbk);
-    repair_surrogates(d.subject16);
+    convert_subject(d.subject_copy, d.subject16);
 
     std::uint32_t options = base_options;
     if (!case_sensitive)

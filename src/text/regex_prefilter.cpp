@@ -29,18 +29,6 @@ bool is_digit(char16_t c) {
     return c >= u'0' && c <= u'9';
 }
 
-// The characters the engine's caseless mode matches to each lower-case ASCII letter
-// are its two ASCII forms, plus KELVIN SIGN for "k" and LONG S for "s".
-char16_t fold(char16_t c) {
-    if (c >= u'A' && c <= u'Z')
-        return static_cast<char16_t>(c + (u'a' - u'A'));
-    if (c == u'\u212A')
-        return u'k';
-    if (c == u'\u017F')
-        return u's';
-    return c;
-}
-
 // Reads the pattern syntax that matters for literal pieces and gives up (returns false)
 // on anything it does not follow exactly; giving up only costs the shortcut.
 class PatternReader {
@@ -130,7 +118,7 @@ private:
         if (caseless_ && c >= 0x80)
             element = Element{false, 0, true}; // its case partners are not worth listing
         else
-            element = Element{true, caseless_ ? fold(c) : c, true};
+            element = Element{true, caseless_ ? fold_case(c) : c, true};
     }
 
     bool group(int depth, Element& element) {
@@ -260,47 +248,6 @@ private:
     std::size_t pos_ = 0;
 };
 
-bool piece_at(std::u16string_view subject, std::size_t pos, const std::u16string& piece, bool caseless) {
-    for (std::size_t j = 0; j < piece.size(); ++j) {
-        const char16_t c = caseless ? fold(subject[pos + j]) : subject[pos + j];
-        if (c != piece[j])
-            return false;
-    }
-    return true;
-}
-
-// Last occurrence of `piece` lying wholly inside [begin, end); npos when none.
-std::size_t rfind_piece(std::u16string_view subject, const std::u16string& piece, bool caseless, std::size_t begin,
-                        std::size_t end) {
-    if (end - begin < piece.size())
-        return std::u16string_view::npos;
-    if (!caseless) {
-        const std::size_t hit = subject.substr(0, end).rfind(piece);
-        return hit != std::u16string_view::npos && hit >= begin ? hit : std::u16string_view::npos;
-    }
-    const char16_t first = piece[0];
-    for (std::size_t pos = end - piece.size() + 1; pos-- > begin;) {
-        if (fold(subject[pos]) == first && piece_at(subject, pos, piece, true))
-            return pos;
-    }
-    return std::u16string_view::npos;
-}
-
-// Latest offset in [begin, end) at which the first piece starts with the others after
-// it in order, all before `end`. Taking each piece's last occurrence, from the last
-// piece backwards, gives the latest such start.
-std::size_t latest_chain_start(const LiteralChain& chain, std::u16string_view subject, std::size_t begin,
-                               std::size_t end) {
-    std::size_t limit = end;
-    for (std::size_t i = chain.pieces.size(); i-- > 0;) {
-        const std::size_t hit = rfind_piece(subject, chain.pieces[i], chain.caseless, begin, limit);
-        if (hit == std::u16string_view::npos)
-            return hit;
-        limit = hit;
-    }
-    return limit;
-}
-
 } // namespace
 
 std::optional<LiteralChain> literal_chain(std::u16string_view pattern, bool caseless) {
@@ -333,27 +280,6 @@ std::optional<LiteralChain> literal_chain(std::u16string_view pattern, bool case
     if (chain.pieces.empty())
         return std::nullopt;
     return chain;
-}
-
-std::vector<StartWindow> start_windows(const LiteralChain& chain, std::u16string_view subject) {
-    std::vector<StartWindow> windows;
-    if (!chain.within_line) {
-        const std::size_t last = latest_chain_start(chain, subject, 0, subject.size());
-        if (last != std::u16string_view::npos)
-            windows.push_back({0, last});
-        return windows;
-    }
-    std::size_t line_begin = 0;
-    while (line_begin < subject.size()) {
-        std::size_t line_end = subject.find(line_feed, line_begin);
-        if (line_end == std::u16string_view::npos)
-            line_end = subject.size();
-        const std::size_t last = latest_chain_start(chain, subject, line_begin, line_end);
-        if (last != std::u16string_view::npos)
-            windows.push_back({line_begin, last});
-        line_begin = line_end + 1;
-    }
-    return windows;
 }
 
 } // namespace text

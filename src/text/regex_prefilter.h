@@ -15,9 +15,22 @@
 
 namespace text {
 
+// Folds a character the way the engine's caseless mode pairs characters with the
+// lower-case ASCII letters: their upper-case forms, KELVIN SIGN for "k" and LONG S for
+// "s". Every other character stays as it is.
+inline char16_t fold_case(char16_t c) {
+    if (c < 0x80)
+        return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | 0x20) : c;
+    if (c == u'\u212A')
+        return u'k';
+    if (c == u'\u017F')
+        return u's';
+    return c;
+}
+
 struct LiteralChain {
     // Literal pieces every match holds in this order, without overlap. With
-    // `caseless` they are lower-cased ASCII only.
+    // `caseless` they are ASCII only, folded with fold_case.
     std::vector<std::u16string> pieces;
     bool caseless = false;
     // Nothing a match consumes up to its last piece can be a line feed, so a match

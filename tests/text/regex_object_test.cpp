@@ -63,6 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"multi_line_dollar_at_lf_only", "a$", "a\r\na\n", false, true, true, {"a"}},
         MatchCase{"single_line_dollar_not_before_final_lf", "a$", "a\n", false, false, true, {}},
         MatchCase{"dot_stops_at_lf", "x.*y", "x1\ny x2y", false, true, true, {"x2y"}},
+        MatchCase{"class_spans_lines", "x[^y]z", "x\nz", false, true, true, {"x\nz"}},
+        MatchCase{"space_escape_spans_lines", "x\\s*z", "x\r\nz", false, true, true, {"x\r\nz"}},
+        MatchCase{"line_feed_escape_spans_lines", "x\\nz", "x\nz", false, true, true, {"x\nz"}},
+        MatchCase{"group_spans_lines", "x(-|\\n)z", "x\nz", false, true, true, {"x\nz"}},
         MatchCase{"dot_takes_lone_cr", "x.y", "x\ry", false, true, true, {"x\ry"}},
         MatchCase{"dot_takes_gbk_character_whole", "a.c", gbk(u8"a中c"), false, true, true, {gbk(u8"a中c")}},
         MatchCase{"empty_match_steps_one_character", "a*", "baa", false, true, true, {"", "aa", ""}},
@@ -315,7 +319,9 @@ TEST(RegexObject, ShortcutForLiteralPiecesNeverChangesResults) {
                                                "(a|b)c",
                                                "ab?c",
                                                ".b\\r?",
-                                               "\\d*a.*?</span>"};
+                                               "\\d*a.*?</span>",
+                                               "a\\s*b.*?c",
+                                               "ab|cz"};
     const std::vector<std::string> tokens = {">",
                                              "&#160;",
                                              "</a>",
