@@ -5,12 +5,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/service_hooks.h"
 #include "platform/http_transport.h"
 
 namespace app {
 
 MainWindowHooks default_hooks() {
-    return {};
+    return service_hooks([] {
+        // The user chose to update: the program ends at once, as after closing the window.
+        std::fflush(nullptr);
+        std::quick_exit(0);
+    });
 }
 
 void run_until_closed(MainWindow& window) {

@@ -38,6 +38,10 @@ SITEHARVEST_UI_TEXT(status_paused, u8"搜索已暂停 当前共有")
 SITEHARVEST_UI_TEXT(status_stopped, u8"搜索已停止， 当前共有")
 SITEHARVEST_UI_TEXT(count_suffix, u8"个网址")
 
+// The update prompt of the version check.
+SITEHARVEST_UI_TEXT(update_caption, u8"温馨提示：")
+SITEHARVEST_UI_TEXT(update_question, u8"已检测到最新版本，当前版本不可用，是否更新")
+
 #undef SITEHARVEST_UI_TEXT
 
 } // namespace app::ui_texts

@@ -1,0 +1,70 @@
+#include "app/service_hooks.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include "app/box_text.h"
+#include "app/gbk_qstring.h"
+#include "app/message_box.h"
+#include "app/ui_texts.h"
+#include "keywords/expand_keywords.h"
+#include "platform/shell.h"
+#include "update/check_version.h"
+
+namespace app {
+
+namespace {
+
+class WindowKeywordBoxes : public keywords::KeywordBoxes {
+public:
+    explicit WindowKeywordBoxes(MainWindow& window) : window_(window) {}
+    std::string main_keywords() const override { return box_text(window_.main_keyword_box()); }
+    void append_long_tail(const std::string& text) override { append_box_text(window_.long_tail_box(), text); }
+
+private:
+    MainWindow& window_;
+};
+
+class WindowVersionView : public update::VersionView {
+public:
+    WindowVersionView(MainWindow& window, const std::function<void()>& end_program)
+        : window_(window), end_program_(end_program) {}
+
+    void set_latest_version(const std::string& text) override {
+        window_.latest_version_label().setText(gbk_to_qstring(text));
+    }
+    std::string latest_version() const override { return qstring_to_gbk(window_.latest_version_label().text()); }
+    std::string current_version() const override { return qstring_to_gbk(window_.current_version_label().text()); }
+    bool ask_to_update() override {
+        return ask_yes_no(nullptr, gbk_to_qstring(ui_texts::update_caption()),
+                          gbk_to_qstring(ui_texts::update_question()));
+    }
+    void open_home_page_and_quit() override {
+        platform::open_with_shell(window_.config().home_url);
+        end_program_();
+    }
+    void grey_latest_version() override { window_.latest_version_label().setEnabled(false); }
+    void stop_version_timer() override { window_.version_timer().setInterval(0); }
+
+private:
+    MainWindow& window_;
+    const std::function<void()>& end_program_;
+};
+
+} // namespace
+
+MainWindowHooks service_hooks(std::function<void()> end_program) {
+    MainWindowHooks hooks;
+    hooks.expand_keywords = [](MainWindow& window) {
+        WindowKeywordBoxes boxes(window);
+        keywords::expand_keywords(boxes, window.config().suggest_host);
+    };
+    hooks.check_version = [end_program = std::move(end_program)](MainWindow& window) {
+        WindowVersionView view(window, end_program);
+        update::check_version(view, window.config().version_url);
+    };
+    return hooks;
+}
+
+} // namespace app
