@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "app/gbk_qstring.h"
@@ -53,13 +54,21 @@ void deduplicate_results(ResultListModel& list) {
     const int count = list.row_count();
     if (count == 0)
         return;
-    SeenUrls seen;
+    std::size_t address_bytes = 0;
+    for (int i = 0; i < count; ++i)
+        address_bytes += list.row(i).site_url.size() + 1;
+    SeenUrls seen(address_bytes);
+    // Most repeats are whole addresses: a hash lookup answers those without the index.
+    std::unordered_set<std::string_view> kept;
+    kept.reserve(static_cast<std::size_t>(count));
     std::vector<bool> keep(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const std::string& address = list.row(i).site_url;
-        const bool repeated = seen.occurs(address);
-        if (!repeated)
+        const bool repeated = kept.contains(address) || seen.occurs(address);
+        if (!repeated) {
             seen.add(address);
+            kept.insert(address);
+        }
         keep[static_cast<std::size_t>(i)] = !repeated;
     }
     list.keep_rows(keep);
@@ -72,6 +81,10 @@ void save_results(ResultListModel& list, std::string& saved_text, const std::str
     // saved_text takes the rows only once they are on disk, so a failed save leaves
     // nothing that the next save would write twice.
     const std::size_t saved_before = saved_text.size();
+    std::size_t added = 0;
+    for (int i = 0; i < count; ++i)
+        added += list.row(i).site_url.size() + 2;
+    saved_text.reserve(saved_before + added);
     for (int i = 0; i < count; ++i) {
         saved_text += list.row(i).site_url;
         saved_text += "\r\n";

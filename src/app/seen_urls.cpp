@@ -26,12 +26,20 @@ bool has_line_break(std::string_view text) {
 
 } // namespace
 
-SeenUrls::SeenUrls() : states_{{0, none, none}}, root_next_(token_space, none) {}
+SeenUrls::SeenUrls(std::size_t expected_bytes) : root_next_(token_space, none) {
+    // A suffix automaton has fewer than two states per symbol; separators add one per address.
+    states_.reserve(expected_bytes + 16);
+    edges_.reserve(expected_bytes / 2 + 16);
+    states_.push_back({0, none});
+}
 
 std::int32_t SeenUrls::next_state(std::int32_t state, Token token) const {
     if (state == 0)
         return root_next_[token];
-    for (std::int32_t e = states_[state].first_edge; e != none; e = edges_[e].next) {
+    const State& s = states_[state];
+    if (s.target == none || s.token == token)
+        return s.target;
+    for (std::int32_t e = s.more_edges; e != none; e = edges_[e].next) {
         if (edges_[e].token == token)
             return edges_[e].target;
     }
@@ -43,14 +51,20 @@ void SeenUrls::set_next_state(std::int32_t state, Token token, std::int32_t targ
         root_next_[token] = target;
         return;
     }
-    for (std::int32_t e = states_[state].first_edge; e != none; e = edges_[e].next) {
+    State& s = states_[state];
+    if (s.target == none || s.token == token) {
+        s.token = token;
+        s.target = target;
+        return;
+    }
+    for (std::int32_t e = s.more_edges; e != none; e = edges_[e].next) {
         if (edges_[e].token == token) {
             edges_[e].target = target;
             return;
         }
     }
-    edges_.push_back({token, target, states_[state].first_edge});
-    states_[state].first_edge = static_cast<std::int32_t>(edges_.size() - 1);
+    edges_.push_back({token, target, s.more_edges});
+    s.more_edges = static_cast<std::int32_t>(edges_.size() - 1);
 }
 
 bool SeenUrls::has_token_with_first_byte(std::int32_t state, unsigned char lead) const {
@@ -63,7 +77,10 @@ bool SeenUrls::has_token_with_first_byte(std::int32_t state, unsigned char lead)
         }
         return false;
     }
-    for (std::int32_t e = states_[state].first_edge; e != none; e = edges_[e].next) {
+    const State& s = states_[state];
+    if (s.target != none && s.token >= low && s.token < high)
+        return true;
+    for (std::int32_t e = s.more_edges; e != none; e = edges_[e].next) {
         if (edges_[e].token >= low && edges_[e].token < high)
             return true;
     }
@@ -73,7 +90,7 @@ bool SeenUrls::has_token_with_first_byte(std::int32_t state, unsigned char lead)
 // The online suffix-automaton step.
 void SeenUrls::extend(Token token) {
     const auto current = static_cast<std::int32_t>(states_.size());
-    states_.push_back({states_[last_].length + 1, 0, none});
+    states_.push_back({states_[last_].length + 1, 0});
     std::int32_t p = last_;
     while (p != none && next_state(p, token) == none) {
         set_next_state(p, token, current);
@@ -85,8 +102,11 @@ void SeenUrls::extend(Token token) {
             states_[current].link = q;
         } else {
             const auto clone = static_cast<std::int32_t>(states_.size());
-            states_.push_back({states_[p].length + 1, states_[q].link, none});
-            for (std::int32_t e = states_[q].first_edge; e != none; e = edges_[e].next)
+            State copy = states_[q];
+            copy.length = states_[p].length + 1;
+            copy.more_edges = none;
+            states_.push_back(copy);
+            for (std::int32_t e = states_[q].more_edges; e != none; e = edges_[e].next)
                 set_next_state(clone, edges_[e].token, edges_[e].target);
             while (p != none && next_state(p, token) == q) {
                 set_next_state(p, token, clone);

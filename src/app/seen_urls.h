@@ -15,7 +15,8 @@ namespace app {
 
 class SeenUrls {
 public:
-    SeenUrls();
+    // `expected_bytes`: about how many address bytes will be added, to size the index once.
+    explicit SeenUrls(std::size_t expected_bytes = 0);
 
     // An empty address occurs once anything has been kept, not before.
     bool occurs(std::string_view address) const;
@@ -25,10 +26,14 @@ private:
     using Token = std::uint32_t;
     static constexpr std::int32_t none = -1;
 
+    // Most states have one outgoing edge: it is kept in the state itself, the others
+    // in a list through edges_.
     struct State {
         std::int32_t length;
         std::int32_t link;
-        std::int32_t first_edge;
+        Token token = 0;
+        std::int32_t target = none;
+        std::int32_t more_edges = none;
     };
     struct Edge {
         Token token;
