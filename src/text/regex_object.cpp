@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <list>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -92,6 +94,90 @@ void convert_subject(std::string_view gbk, std::u16string& out) {
     }
 }
 
+// A pattern compiled for the engine. The compiled code is only read while matching, so
+// objects on any thread share it.
+struct CompiledPattern {
+    CompiledPattern() = default;
+    CompiledPattern(const CompiledPattern&) = delete;
+    CompiledPattern& operator=(const CompiledPattern&) = delete;
+    ~CompiledPattern() {
+        if (code)
+            pcre2_code_free(code);
+    }
+
+    pcre2_code* code = nullptr;
+    bool jit = false;
+    std::optional<LiteralChain> chain;
+    std::uint32_t group_count = 0;
+};
+
+std::shared_ptr<const CompiledPattern> compile_pattern(std::string_view gbk_pattern, std::uint32_t options) {
+    auto compiled = std::make_shared<CompiledPattern>();
+    const std::u16string pattern16 = platform::to_utf16(gbk_pattern, platform::CodePage::gbk);
+    const bool caseless = (options & PCRE2_CASELESS) != 0;
+    compiled->chain = literal_chain(pattern16, caseless);
+
+    pcre2_compile_context* compile_context = pcre2_compile_context_create(nullptr);
+    if (!compile_context)
+        return nullptr;
+    pcre2_set_newline(compile_context, PCRE2_NEWLINE_LF);
+    int error = 0;
+    PCRE2_SIZE error_offset = 0;
+    compiled->code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern16.data()), pattern16.size(),
+                      options | (compiled->chain ? PCRE2_USE_OFFSET_LIMIT : 0), &error, &error_offset, compile_context);
+    pcre2_compile_context_free(compile_context);
+    if (!compiled->code)
+        return nullptr;
+    pcre2_pattern_info(compiled->code, PCRE2_INFO_CAPTURECOUNT, &compiled->group_count);
+    compiled->jit = pcre2_jit_compile(compiled->code, PCRE2_JIT_COMPLETE) == 0;
+    return compiled;
+}
+
+// The harvester makes a new object for every keyword, all with the same pattern, and
+// compiling with JIT costs more than matching a page: the last few compiled patterns
+// are kept for the life of the process.
+std::shared_ptr<const CompiledPattern> shared_pattern(std::string_view gbk_pattern, std::uint32_t options) {
+    struct Entry {
+        std::string pattern;
+        std::uint32_t options;
+        std::shared_ptr<const CompiledPattern> compiled;
+    };
+    constexpr std::size_t kept_patterns = 8;
+    static std::mutex mutex;
+    static std::list<Entry> recent; // most recently used first
+
+    {
+        const std::lock_guard lock(mutex);
+        for (auto it = recent.begin(); it != recent.end(); ++it) {
+            if (it->options == options && it->pattern == gbk_pattern) {
+                recent.splice(recent.begin(), recent, it);
+                return it->compiled;
+            }
+        }
+    }
+    // Compiled outside the lock; a pattern compiled twice at once is merely kept twice.
+    std::shared_ptr<const CompiledPattern> compiled = compile_pattern(gbk_pattern, options);
+    if (!compiled)
+        return nullptr;
+    const std::lock_guard lock(mutex);
+    recent.push_front({std::string(gbk_pattern), options, compiled});
+    if (recent.size() > kept_patterns)
+        recent.pop_back();
+    return compiled;
+}
+
+// The JIT stack is mapped memory: one per thread, kept while the thread lives, rather
+// than one mapped and unmapped for every object. Matches on one thread never overlap.
+pcre2_jit_stack* thread_jit_stack() {
+    struct StackFree {
+        void operator()(pcre2_jit_stack* stack) const { pcre2_jit_stack_free(stack); }
+    };
+    thread_local std::unique_ptr<pcre2_jit_stack, StackFree> stack(
+        pcre2_jit_stack_create(jit_stack_start, jit_stack_max, nullptr));
+    return stack.get();
+}
+
 } // namespace
 
 struct RegexObject::Impl {
@@ -99,16 +185,13 @@ struct RegexObject::Impl {
         release_code();
         if (context)
             pcre2_match_context_free(context);
-        if (jit_stack)
-            pcre2_jit_stack_free(jit_stack);
     }
 
     void release_code() {
         if (match_data)
             pcre2_match_data_free(match_data);
-        if (code)
-            pcre2_code_free(code);
         match_data = nullptr;
+        compiled.reset();
         code = nullptr;
     }
 
@@ -132,10 +215,10 @@ struct RegexObject::Impl {
     bool has_engine = false;
     std::string pattern;
     std::uint32_t options = 0;
-    pcre2_code* code = nullptr;
+    std::shared_ptr<const CompiledPattern> compiled;
+    const pcre2_code* code = nullptr; // compiled->code
     pcre2_match_data* match_data = nullptr;
     bool jit = false;
-    std::optional<LiteralChain> chain;
     std::uint32_t group_count = 0;
 
     // The match collection, as code-unit offsets into `subject16`.
@@ -147,7 +230,6 @@ struct RegexObject::Impl {
     std::u16string subject16;
 
     pcre2_match_context* context = nullptr;
-    pcre2_jit_stack* jit_stack = nullptr;
 };
 
 bool RegexObject::Impl::compile(std::string_view gbk_pattern, std::uint32_t new_options) {
@@ -157,35 +239,18 @@ bool RegexObject::Impl::compile(std::string_view gbk_pattern, std::uint32_t new_
     release_code();
     pattern.assign(gbk_pattern);
     options = new_options;
-    chain.reset();
 
-    const std::u16string pattern16 = platform::to_utf16(gbk_pattern, platform::CodePage::gbk);
-    const bool caseless = (options & PCRE2_CASELESS) != 0;
-    chain = literal_chain(pattern16, caseless);
-
-    pcre2_compile_context* compile_context = pcre2_compile_context_create(nullptr);
-    if (!compile_context)
+    compiled = shared_pattern(gbk_pattern, options);
+    if (!compiled)
         return false;
-    pcre2_set_newline(compile_context, PCRE2_NEWLINE_LF);
-    int error = 0;
-    PCRE2_SIZE error_offset = 0;
-    code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern16.data()), pattern16.size(),
-                         options | (chain ? PCRE2_USE_OFFSET_LIMIT : 0), &error, &error_offset, compile_context);
-    pcre2_compile_context_free(compile_context);
-    if (!code)
-        return false;
-    match_data = pcre2_match_data_create_from_pattern(code, nullptr);
+    match_data = pcre2_match_data_create_from_pattern(compiled->code, nullptr);
     if (!match_data) {
         release_code();
         return false;
     }
-    pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &group_count);
-    jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
-    if (jit && !jit_stack) {
-        jit_stack = pcre2_jit_stack_create(jit_stack_start, jit_stack_max, nullptr);
-        if (jit_stack)
-            pcre2_jit_stack_assign(context, nullptr, jit_stack);
-    }
+    code = compiled->code;
+    group_count = compiled->group_count;
+    jit = compiled->jit;
     return true;
 }
 
@@ -207,6 +272,7 @@ int RegexObject::Impl::match_at(std::size_t start) {
 bool RegexObject::Impl::collect(bool global_match) {
     const std::size_t length = subject16.size();
     std::vector<StartWindow> windows;
+    const std::optional<LiteralChain>& chain = compiled->chain;
     if (chain)
         windows = start_windows(*chain, subject16);
     else
@@ -284,6 +350,9 @@ bool RegexObject::execute(std::string_view pattern, std::string_view subject, bo
     options |= multi_line ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY;
     if (!d.context || !d.compile(up_to_zero(pattern), options))
         return false;
+    // This thread's stack: the object may have been made on another one.
+    if (d.jit)
+        pcre2_jit_stack_assign(d.context, nullptr, thread_jit_stack());
     // Offsets are kept in 32 bits.
     if (d.subject16.size() >= unset_offset)
         return false;
