@@ -1,7 +1,13 @@
 #include "platform/http_transport.h"
 
 #include <curl/curl.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "platform/http_redirect.h"
@@ -83,7 +89,34 @@ struct Transfer {
     bool connected = false;
     Clock::time_point last_activity;
     curl_off_t uploaded = 0;
+    std::uint64_t received = 0;
+    std::vector<curl_socket_t> sockets; // open sockets of this transfer (two while racing IPv6 and IPv4)
 };
+
+int on_socket_open(void* user, curl_socket_t socket, curlsocktype) {
+    static_cast<Transfer*>(user)->sockets.push_back(socket);
+    return CURL_SOCKOPT_OK;
+}
+
+int on_socket_close(void* user, curl_socket_t socket) {
+    auto& sockets = static_cast<Transfer*>(user)->sockets;
+    sockets.erase(std::remove(sockets.begin(), sockets.end(), socket), sockets.end());
+    return ::close(socket);
+}
+
+// Bytes the transfer's sockets have received so far, head bytes included: curl hands a
+// header over only once its whole line has arrived, so a server dripping a long line
+// would otherwise look idle while it sends.
+std::uint64_t bytes_received(const Transfer& transfer) {
+    std::uint64_t total = 0;
+    for (const curl_socket_t socket : transfer.sockets) {
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) == 0)
+            total += info.tcpi_bytes_received;
+    }
+    return total;
+}
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
@@ -134,8 +167,10 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploa
         transfer->connected = true;
         transfer->last_activity = now;
     }
-    if (uploaded != transfer->uploaded) {
+    const std::uint64_t received = bytes_received(*transfer);
+    if (uploaded != transfer->uploaded || received != transfer->received) {
         transfer->uploaded = uploaded;
+        transfer->received = received;
         transfer->last_activity = now;
     }
     return now - transfer->last_activity >= transfer->idle_timeout ? 1 : 0;
@@ -234,6 +269,10 @@ HttpResponse perform_once(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, on_socket_open);
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, on_socket_close);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, on_debug);
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
@@ -265,7 +304,17 @@ void store_cookies(CookieStore& store, std::string_view host, std::string_view r
     }
 }
 
+std::atomic<std::chrono::milliseconds::rep> default_idle_ms{30000};
+
 } // namespace
+
+std::chrono::milliseconds default_idle_timeout() {
+    return std::chrono::milliseconds(default_idle_ms.load());
+}
+
+void set_default_idle_timeout(std::chrono::milliseconds timeout) {
+    default_idle_ms.store(timeout.count());
+}
 
 void init_http() {
     static std::once_flag once;

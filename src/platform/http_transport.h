@@ -58,6 +58,12 @@ private:
 // The store every request with cookie handling on uses.
 CookieStore& process_cookie_store();
 
+// The idle time-out a request starts with: 30 s, the Windows client's receive time-out.
+// Only tests change it, to stall routines that build their requests themselves without
+// waiting 30 s; the program never does.
+std::chrono::milliseconds default_idle_timeout();
+void set_default_idle_timeout(std::chrono::milliseconds timeout);
+
 struct HttpRequest {
     std::string verb = "GET"; // request-line verb as sent
     bool secure = false;      // https
@@ -76,7 +82,7 @@ struct HttpRequest {
     std::chrono::seconds connect_timeout{60};
     // Receiving (or sending) nothing this long once connected ends the transfer with what
     // has arrived. Checked about once a second.
-    std::chrono::milliseconds idle_timeout{30000};
+    std::chrono::milliseconds idle_timeout = default_idle_timeout();
     int max_redirects = 20;
 };
 

@@ -1,0 +1,274 @@
+// The request routines against a loopback server that misbehaves in one way per case.
+// Each fault runs through all three routines; a call never raises, never hangs past its
+// time-out, and gives the body the routine keeps: what arrived, converted or not.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/http_transport.h"
+#include "support/core_application.h"
+#include "support/fake_http_server.h"
+#include "support/fault_replies.h"
+#include "support/gbk_literal.h"
+#include "web/fetch_record.h"
+#include "web/timed_fetch.h"
+#include "web/web_request.h"
+#include "web/web_request_raw.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+using test_support::FakeHttpServer;
+using test_support::gbk;
+using test_support::MiB;
+using test_support::PeakMemory;
+using test_support::RecordedRequest;
+using test_support::Reply;
+using Clock = std::chrono::steady_clock;
+
+const std::string TIMEOUT_TEXT =
+    gbk(u8"超时返回，指定网站不能访问，或者你的网络出现问题，你可以把参数中的＂超时返回＂的值设置长一些。");
+
+// The body every fault starts from: UTF-8 as a server sends it, a double-byte character
+// at bytes 3 to 8.
+const std::string BODY = reinterpret_cast<const char*>(u8"<p>中文 page</p>");
+
+// A page request and a raw-header request wait for a silent server only as long as the
+// idle time-out; it is shortened here so that a stall costs a second, not thirty.
+constexpr auto SHORT_IDLE = 500ms;
+// The time-limited fetch keeps the real idle time-out: its own limit must end the wait.
+constexpr int TIMED_LIMIT_S = 1;
+
+web::FetchRecord raw_exchange(const std::string& url, std::shared_ptr<const std::atomic<bool>> cancel = {}) {
+    web::MemoryFile file;
+    EXPECT_TRUE(web::write_record(file, {{url, "GET", "", "", "", "", gbk(u8"真")}}));
+    EXPECT_TRUE(web::web_request_raw(file, std::move(cancel)));
+    file.rewind();
+    return web::read_record(file).value_or(web::FetchRecord{});
+}
+
+struct Routine {
+    const char* name;
+    std::function<std::string(const std::string& url)> call;
+};
+
+const Routine PAGE{"fetch_page_text", [](const std::string& url) { return web::fetch_page_text(url); }};
+const Routine RAW{"web_request_raw", [](const std::string& url) {
+                      const web::FetchRecord result = raw_exchange(url);
+                      EXPECT_TRUE(result.is_complete());
+                      return result.is_complete() ? result.slots[web::SLOT_BODY] : std::string("<no record>");
+                  }};
+const Routine TIMED{"timed_fetch", [](const std::string& url) {
+                        const test_support::ShortIdleTimeout real_idle(30s);
+                        std::string in_out = url;
+                        return web::timed_fetch(in_out, 0, {}, {}, {}, {}, TIMED_LIMIT_S);
+                    }};
+
+class WebFaults : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // The time-limited fetch dispatches events while it waits, as on the UI thread.
+        test_support::ensure_core_application();
+    }
+    void SetUp() override { platform::process_cookie_store().clear(); }
+    void TearDown() override { platform::process_cookie_store().clear(); }
+
+    test_support::ShortIdleTimeout short_idle_{SHORT_IDLE};
+};
+
+struct FaultCase {
+    const char* name;
+    std::function<Reply(const RecordedRequest&)> reply; // null: nothing listens
+    std::string page;                                   // fetch_page_text
+    std::string raw;                                    // web_request_raw, and timed_fetch unless...
+    std::optional<std::string> timed;                   // ...this says otherwise
+};
+
+Reply redirect_to_itself(const RecordedRequest& request) {
+    return Reply::redirect(request.target);
+}
+
+std::vector<FaultCase> fault_cases() {
+    const std::string half_char = BODY.substr(0, 5);   // "<p>" and two of the three bytes of 中
+    const std::string whole_chars = BODY.substr(0, 9); // "<p>中文"
+    return {
+        {"connection refused", nullptr, "", "", {}},
+        {"reset mid-head", [](auto&) { return test_support::reset_in_head(BODY, 30); }, "", "", {}},
+        {"reset mid-body inside a character",
+         [](auto&) { return test_support::cut_in_body(BODY, 5, true); },
+         "<p>?", // the half character decodes as a replacement character
+         half_char,
+         {}},
+        {"orderly close mid-body",
+         [](auto&) { return test_support::cut_in_body(BODY, 9, false); },
+         gbk(u8"<p>中文"),
+         whole_chars,
+         {}},
+        {"stall mid-body", [](auto&) { return test_support::stall_in_body(BODY, 9); }, gbk(u8"<p>中文"), whole_chars,
+         TIMEOUT_TEXT},
+        {"accepts and never answers", [](auto&) { return Reply::never_answer(); }, "", "", TIMEOUT_TEXT},
+        // 1.5 s in all, its Content-Type line alone 0.6 s: longer than the idle time-out,
+        // so the idle clock must restart with every byte, not with every whole line.
+        {"drips the answer a byte at a time", [](auto&) { return test_support::dripped(BODY, 15ms); },
+         gbk(u8"<p>中文 page</p>"), BODY, TIMEOUT_TEXT},
+        {"invalid UTF-8",
+         [](auto&) {
+             return Reply::text("a\xFF"
+                                "b\x80"
+                                "c\xC0");
+         },
+         "a?b?c?",
+         "a\xFF"
+         "b\x80"
+         "c\xC0",
+         {}},
+        {"5xx with a body",
+         [](auto&) { return Reply::status(503, "Service Unavailable", {}, "busy"); },
+         "busy",
+         "busy",
+         {}},
+        {"5xx without a body", [](auto&) { return Reply::status(500, "Internal Server Error"); }, "", "", {}},
+        {"redirect loop", redirect_to_itself, "", "", {}},
+        {"no HTTP at all", [](auto&) { return Reply::raw("NOT HTTP\r\n\r\nhello"); }, "", "", {}},
+        // Chunked bodies that lie: what was decoded before the lie is kept.
+        {"chunked, cut inside a chunk",
+         [](auto&) { return test_support::chunked("5\r\nhello\r\nA\r\nwor"); },
+         "hellowor",
+         "hellowor",
+         {}},
+        {"chunked, no last chunk", [](auto&) { return test_support::chunked("5\r\nhello\r\n"); }, "hello", "hello", {}},
+        {"chunked, size not hex",
+         [](auto&) { return test_support::chunked("5\r\nhello\r\nzz\r\nworld\r\n0\r\n\r\n"); },
+         "hello",
+         "hello",
+         {}},
+        {"chunked, size overflows",
+         [](auto&) { return test_support::chunked("5\r\nhello\r\nFFFFFFFFFFFFFFFFFFFF\r\nworld\r\n0\r\n\r\n"); },
+         "hello",
+         "hello",
+         {}},
+        {"chunked, chunk longer than its size",
+         [](auto&) { return test_support::chunked("3\r\nhello\r\n0\r\n\r\n"); },
+         "hel",
+         "hel",
+         {}},
+        {"chunked beside a Content-Length that lies",
+         [](auto&) {
+             return Reply::raw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nTransfer-Encoding: chunked\r\n"
+                               "Connection: close\r\n\r\n5\r\nhello\r\n0\r\n\r\n");
+         },
+         "hello",
+         "hello",
+         {}},
+    };
+}
+
+TEST_F(WebFaults, EveryRoutineEndsWithWhatItKeeps) {
+    FakeHttpServer server;
+    for (const FaultCase& fault : fault_cases()) {
+        server.set_handler(fault.reply);
+        const std::string url =
+            (fault.reply ? server.url("/p") : "http://" + test_support::refusing_host_port() + "/p");
+        for (const Routine* routine : {&PAGE, &RAW, &TIMED}) {
+            SCOPED_TRACE(std::string(fault.name) + " / " + routine->name);
+            const std::string expected =
+                routine == &PAGE ? fault.page : (routine == &TIMED && fault.timed ? *fault.timed : fault.raw);
+            const std::size_t before = server.request_count();
+            const auto start = Clock::now();
+            EXPECT_EQ(routine->call(url), expected);
+            const auto took = Clock::now() - start;
+            if (expected == TIMEOUT_TEXT) {
+                EXPECT_GE(took, std::chrono::seconds(TIMED_LIMIT_S));
+                EXPECT_LT(took, 2 * std::chrono::seconds(TIMED_LIMIT_S));
+            } else {
+                // On a short idle time-out: done within a few seconds, whatever the server does.
+                EXPECT_LT(took, 5s);
+            }
+            if (std::string_view(fault.name) == "redirect loop") {
+                EXPECT_EQ(server.request_count() - before, 21u); // the first request and 20 redirects
+            }
+        }
+    }
+}
+
+TEST_F(WebFaults, HundredKilobyteHeadIsReadWhole) {
+    FakeHttpServer server([](const RecordedRequest&) { return test_support::big_head("ok", 100 * 1024); });
+    const std::string url = server.url("/");
+
+    std::string cookies, returned_cookies, returned_headers;
+    EXPECT_EQ(web::web_request(url, 0, {}, &cookies, &returned_cookies, nullptr, &returned_headers), "ok");
+    EXPECT_GT(returned_headers.size(), 100u * 1024);
+    EXPECT_EQ(returned_cookies, "late=9");
+    EXPECT_EQ(web::fetch_page_text(url), "ok");
+
+    const web::FetchRecord raw = raw_exchange(url);
+    ASSERT_TRUE(raw.is_complete());
+    EXPECT_EQ(raw.slots[web::SLOT_BODY], "ok");
+    EXPECT_EQ(raw.slots[web::SLOT_COOKIES_BACK], "late=9;");
+    EXPECT_TRUE(raw.slots[web::SLOT_RAW_HEADERS].ends_with("Set-Cookie: late=9; path=/\r\nContent-Length: 2\r\n"
+                                                           "Connection: close\r\n\r\n"));
+    EXPECT_EQ(platform::process_cookie_store().header_for("127.0.0.1", "/"), "late=9");
+}
+
+// The body is kept whole, as the routines promise, and what they take on the way stays a
+// small multiple of it (they hold about 2.5, 3 and 3.3 times the body at their peaks).
+TEST_F(WebFaults, FiftyMegabyteBodyComesBackWholeInBoundedMemory) {
+    constexpr std::size_t size = 50 * MiB;
+    FakeHttpServer server([](const RecordedRequest&) { return test_support::long_body(size); });
+    struct Bound {
+        const Routine& routine;
+        std::size_t most;
+    };
+    for (const Bound& bound : {Bound{PAGE, 3 * size}, Bound{RAW, 4 * size}, Bound{TIMED, 4 * size}}) {
+        SCOPED_TRACE(bound.routine.name);
+        std::string body;
+        const PeakMemory peak;
+        {
+            const test_support::ShortIdleTimeout real_idle(30s);
+            std::string url = server.url("/big");
+            body = &bound.routine == &TIMED ? web::timed_fetch(url) : bound.routine.call(url);
+        }
+        const std::size_t gained = peak.gained();
+        ASSERT_EQ(body.size(), size);
+        EXPECT_EQ(std::count(body.begin(), body.end(), 'a'), static_cast<std::ptrdiff_t>(size));
+        EXPECT_LE(gained, bound.most) << "peak gain " << gained / MiB << " MiB";
+    }
+}
+
+// Nothing ends a body that never ends but its caller: the raw-header request stops at
+// its cancel flag with what has arrived, and the time-limited fetch returns its message
+// on time and leaves the abandoned transfer to stop.
+TEST_F(WebFaults, EndlessBodyEndsOnlyByCancelOrTimeLimit) {
+    FakeHttpServer server([](const RecordedRequest&) { return test_support::endless_body(); });
+
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    std::thread canceller([&] {
+        server.wait_for_request(0);
+        std::this_thread::sleep_for(200ms);
+        *cancel = true;
+    });
+    const web::FetchRecord raw = raw_exchange(server.url("/endless"), cancel);
+    canceller.join();
+    ASSERT_TRUE(raw.is_complete());
+    const std::string& body = raw.slots[web::SLOT_BODY];
+    EXPECT_GT(body.size(), 0u);
+    EXPECT_EQ(std::count(body.begin(), body.end(), 'e'), static_cast<std::ptrdiff_t>(body.size()));
+
+    const test_support::ShortIdleTimeout real_idle(30s);
+    std::string url = server.url("/endless");
+    const auto start = Clock::now();
+    EXPECT_EQ(web::timed_fetch(url, 0, {}, {}, {}, {}, 1), TIMEOUT_TEXT);
+    EXPECT_LT(Clock::now() - start, 3s);
+}
+
+} // namespace
