@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <optional>
 
 #include "platform/http_redirect.h"
@@ -121,7 +122,14 @@ std::uint64_t bytes_received(const Transfer& transfer) {
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     transfer->last_activity = Clock::now();
-    transfer->response.body.append(data, size * count);
+    try {
+        transfer->response.body.append(data, size * count);
+    } catch (const std::bad_alloc&) {
+        // Nothing bounds a body, so memory may run out: the transfer then ends with what
+        // it holds. An exception must not unwind through curl, which would leave the
+        // handle and its connection behind.
+        return 0;
+    }
     return size * count;
 }
 

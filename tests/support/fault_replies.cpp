@@ -5,6 +5,7 @@
 #include <malloc.h>
 #include <netinet/in.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include "platform/http_transport.h"
@@ -124,6 +125,12 @@ PeakMemory::PeakMemory() {
 std::size_t PeakMemory::gained() const {
     const std::size_t peak = status_bytes("VmHWM");
     return peak > start_ ? peak - start_ : 0;
+}
+
+void limit_address_space(std::size_t extra) {
+    const rlimit limit{status_bytes("VmSize") + extra, RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0)
+        throw std::runtime_error("setrlimit");
 }
 
 } // namespace test_support

@@ -62,6 +62,10 @@ private:
     std::size_t start_ = 0;
 };
 
+// Lets the process map at most `extra` bytes more than it has mapped now, so that memory
+// runs out without touching the machine's. For a death test's child only.
+void limit_address_space(std::size_t extra);
+
 inline constexpr std::size_t MiB = 1024 * 1024;
 
 } // namespace test_support

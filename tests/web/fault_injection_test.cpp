@@ -139,6 +139,16 @@ std::vector<FaultCase> fault_cases() {
          {}},
         {"5xx without a body", [](auto&) { return Reply::status(500, "Internal Server Error"); }, "", "", {}},
         {"redirect loop", redirect_to_itself, "", "", {}},
+        // curl gives up on a head past its own size limit.
+        {"a head that never ends",
+         [](auto&) {
+             Reply reply = Reply::raw("HTTP/1.1 200 OK\r\n");
+             reply.endless = "X-Filler: " + std::string(80, 'f') + "\r\n";
+             return reply;
+         },
+         "",
+         "",
+         {}},
         {"no HTTP at all", [](auto&) { return Reply::raw("NOT HTTP\r\n\r\nhello"); }, "", "", {}},
         // Chunked bodies that lie: what was decoded before the lie is kept.
         {"chunked, cut inside a chunk",
@@ -269,6 +279,22 @@ TEST_F(WebFaults, EndlessBodyEndsOnlyByCancelOrTimeLimit) {
     const auto start = Clock::now();
     EXPECT_EQ(web::timed_fetch(url, 0, {}, {}, {}, {}, 1), TIMEOUT_TEXT);
     EXPECT_LT(Clock::now() - start, 3s);
+}
+
+// Nothing bounds a body, so on one that never ends memory runs out at last: the request
+// then ends with what it holds and returns it, rather than throwing through curl.
+TEST(WebFaultsDeathTest, MemoryRunningOutEndsTheRequestWithWhatItHolds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            FakeHttpServer server([](const RecordedRequest&) { return test_support::endless_body(); });
+            test_support::limit_address_space(512 * MiB);
+            std::string cookies;
+            const std::string body = web::web_request(server.url("/"), 0, {}, &cookies);
+            const bool whole = !body.empty() && body.find_first_not_of('e') == std::string::npos;
+            std::_Exit(whole ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace
