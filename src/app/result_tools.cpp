@@ -31,13 +31,6 @@ std::string results_path(const std::string& program_dir, long long number) {
            tool_texts::results_file_suffix();
 }
 
-std::string free_results_path(const std::string& program_dir, long long number) {
-    std::string path = results_path(program_dir, number);
-    while (platform::file_exists(path) && !files_written().contains(path))
-        path = results_path(program_dir, ++number);
-    return path;
-}
-
 // A GBK path for a name the system gave in Unicode; nothing when GBK cannot spell it,
 // so that a lossy conversion never opens some other file.
 std::optional<std::string> gbk_path(const QString& local_path) {
@@ -89,9 +82,27 @@ void save_results(ResultListModel& list, std::string& saved_text, const std::str
         saved_text += list.row(i).site_url;
         saved_text += "\r\n";
     }
-    const std::string path = free_results_path(program_dir, count + 1LL);
-    files_written().insert(path);
-    if (!platform::write_file(path, saved_text)) {
+    // Our own file of that number is replaced; any other is left alone and the next free
+    // number taken, created exclusively so a file that appears meanwhile is never replaced.
+    std::string path = results_path(program_dir, count + 1LL);
+    long long number = count + 1LL;
+    bool written = false;
+    for (;;) {
+        if (files_written().contains(path)) {
+            written = platform::write_file(path, saved_text);
+            break;
+        }
+        if (platform::write_new_file(path, saved_text)) {
+            written = true;
+            break;
+        }
+        if (!platform::file_exists(path))
+            break; // cannot be created at all: a real failure, not a taken number
+        path = results_path(program_dir, ++number);
+    }
+    if (written)
+        files_written().insert(path);
+    if (!written) {
         saved_text.resize(saved_before);
         show_information(parent, gbk_to_qstring(tool_texts::information_caption()),
                          gbk_to_qstring(tool_texts::save_failed()) +

@@ -1,7 +1,11 @@
 #include "platform/file_io.h"
 
+#include <cerrno>
 #include <fstream>
+
+#include <fcntl.h>
 #include <system_error>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -37,6 +41,26 @@ bool write_file(std::string_view gbk_path, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     return !out.fail();
+}
+
+bool write_new_file(std::string_view gbk_path, std::string_view bytes) {
+    const std::string native = to_native_path(gbk_path);
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<std::size_t>(n);
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+        ::unlink(native.c_str()); // a half-written file of ours would block the number
+    return ok;
 }
 
 bool file_exists(std::string_view gbk_path) {

@@ -15,6 +15,10 @@ std::optional<std::string> read_file(std::string_view gbk_path);
 // Creates or truncates the file and writes all bytes; false on any failure.
 bool write_file(std::string_view gbk_path, std::string_view bytes);
 
+// Writes all bytes to a file that must not exist yet; false when it exists or on any
+// failure, so a file made by someone else between a check and the write is never replaced.
+bool write_new_file(std::string_view gbk_path, std::string_view bytes);
+
 bool file_exists(std::string_view gbk_path);
 
 // The directory that holds the running executable, as a GBK path without a trailing "/".
