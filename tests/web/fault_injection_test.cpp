@@ -101,6 +101,7 @@ Reply redirect_to_itself(const RecordedRequest& request) {
 std::vector<FaultCase> fault_cases() {
     const std::string half_char = BODY.substr(0, 5);   // "<p>" and two of the three bytes of 中
     const std::string whole_chars = BODY.substr(0, 9); // "<p>中文"
+    const std::string invalid_utf8{'a', '\xFF', 'b', '\x80', 'c', '\xC0'};
     return {
         {"connection refused", nullptr, "", "", {}},
         {"reset mid-head", [](auto&) { return test_support::reset_in_head(BODY, 30); }, "", "", {}},
@@ -121,17 +122,7 @@ std::vector<FaultCase> fault_cases() {
         // so the idle clock must restart with every byte, not with every whole line.
         {"drips the answer a byte at a time", [](auto&) { return test_support::dripped(BODY, 15ms); },
          gbk(u8"<p>中文 page</p>"), BODY, TIMEOUT_TEXT},
-        {"invalid UTF-8",
-         [](auto&) {
-             return Reply::text("a\xFF"
-                                "b\x80"
-                                "c\xC0");
-         },
-         "a?b?c?",
-         "a\xFF"
-         "b\x80"
-         "c\xC0",
-         {}},
+        {"invalid UTF-8", [=](auto&) { return Reply::text(invalid_utf8); }, "a?b?c?", invalid_utf8, {}},
         {"5xx with a body",
          [](auto&) { return Reply::status(503, "Service Unavailable", {}, "busy"); },
          "busy",
