@@ -1,37 +1,20 @@
 #include "app/notes_window.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
-#include <QTextBrowser>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include "opened_urls.h"
 #include "support/gbk_literal.h"
 
 namespace {
 
 using test_support::gbk;
 
-// Receives the addresses the desktop services would open, instead of a browser.
-// QTextBrowser's setSource(QUrl) slot lets it serve as a URL handler without moc.
-class OpenedUrls : public QTextBrowser {
-public:
-    OpenedUrls() {
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "setSource");
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "setSource");
-    }
-    ~OpenedUrls() override {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    }
-    QStringList urls;
-
-protected:
-    void doSetSource(const QUrl& url, QTextDocument::ResourceType) override { urls << url.toString(); }
-};
+using app_test::OpenedUrls;
 
 template <class Widget> Widget* child(const QWidget& window, const char* name) {
     return window.findChild<Widget*>(QString::fromUtf8(name));
