@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the test suite with AddressSanitizer + UndefinedBehaviorSanitizer and runs all
+# of it, then builds it with ThreadSanitizer and runs the tests that involve threads.
+# Any sanitizer report fails the run.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+jobs=$(nproc)
+
+configure_and_build() {
+    local dir=$1 sanitize=$2
+    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+        -DSITEHARVEST_SANITIZE="$sanitize" -DSITEHARVEST_BUILD_TESTS=ON -DSITEHARVEST_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$dir"
+}
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer: whole suite"
+configure_and_build "$root/build-asan" "address;undefined"
+ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0 \
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
+
+echo "== ThreadSanitizer: tests that involve threads"
+configure_and_build "$root/build-tsan" "thread"
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp" \
+    ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -R "$(cat "$root/scripts/tsan-tests.txt" | paste -sd'|')"
