@@ -1,5 +1,7 @@
 #include "platform/code_page.h"
 
+#include "platform/gbk_encoding_table.h"
+
 #include <unicode/translit.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
@@ -119,21 +121,12 @@ std::string from_utf16(std::u16string_view text, CodePage code_page, Unmappable 
     return result;
 }
 
-std::string convert(std::string_view bytes, CodePage from, CodePage to) {
-    if (bytes.empty()) {
-        return {};
-    }
-    if (from == to) {
-        // One converter per code page and thread: it cannot be both ends at once.
-        return from_utf16(to_utf16(bytes, from), to);
-    }
-    UConverter* source_converter = converter_for(from);
-    UConverter* target_converter = converter_for(to);
-    set_from_unicode_action(target_converter, Unmappable::question_mark);
-    // ICU pivots through UTF-16 a chunk at a time. A page is mostly ASCII, so the
-    // first guess usually holds; the output grows when it does not.
-    std::string result(bytes.size() + bytes.size() / 2 + 16, '\0');
-    std::size_t written = 0;
+namespace {
+
+// Appends ICU's conversion of all of `bytes` at `written`, growing `result` as needed.
+// ICU pivots through UTF-16 a chunk at a time.
+bool append_converted(UConverter* target_converter, UConverter* source_converter, std::string_view bytes,
+                      std::string& result, std::size_t& written) {
     UChar pivot[4096];
     UChar* pivot_source = pivot;
     UChar* pivot_target = pivot;
@@ -146,12 +139,57 @@ std::string convert(std::string_view bytes, CodePage from, CodePage to) {
                        pivot, &pivot_source, &pivot_target, pivot + std::size(pivot), first, true, &status);
         written = static_cast<std::size_t>(target - result.data());
         if (status != U_BUFFER_OVERFLOW_ERROR) {
-            if (U_FAILURE(status)) {
-                return {};
-            }
-            break;
+            return U_SUCCESS(status);
         }
         result.resize(result.size() * 2);
+    }
+}
+
+} // namespace
+
+std::string convert(std::string_view bytes, CodePage from, CodePage to) {
+    if (bytes.empty()) {
+        return {};
+    }
+    if (from == to) {
+        // One converter per code page and thread: it cannot be both ends at once.
+        return from_utf16(to_utf16(bytes, from), to);
+    }
+    UConverter* source_converter = converter_for(from);
+    UConverter* target_converter = converter_for(to);
+    set_from_unicode_action(target_converter, Unmappable::question_mark);
+    // GBK takes at most as many bytes as UTF-8 for all but unusual invalid input, and
+    // UTF-8 half as many again as GBK for a page that is mostly ASCII; the output grows
+    // when the guess falls short. A page may be tens of megabytes: no more than that.
+    const std::size_t guess = to == CodePage::gbk ? bytes.size() : bytes.size() + bytes.size() / 2;
+    std::string result(guess + 16, '\0');
+    std::size_t written = 0;
+    if (from != CodePage::utf8 || to != CodePage::gbk) {
+        if (!append_converted(target_converter, source_converter, bytes, result, written)) {
+            return {};
+        }
+        result.resize(written);
+        return result;
+    }
+    while (!bytes.empty()) {
+        // The table takes the text up to a character it cannot answer for (invalid
+        // UTF-8, beyond the BMP); ICU converts from there up to the next ASCII byte,
+        // which always starts a character of its own, whatever came before it.
+        if (result.size() - written < bytes.size()) {
+            result.resize(written + bytes.size() + 16);
+        }
+        const EncodedPart part = encode_gbk_leading(bytes, result.data() + written, target_converter);
+        written += part.written;
+        bytes.remove_prefix(part.consumed);
+        std::size_t ascii = 0;
+        while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) >= 0x80) {
+            ++ascii;
+        }
+        if (ascii > 0 &&
+            !append_converted(target_converter, source_converter, bytes.substr(0, ascii), result, written)) {
+            return {};
+        }
+        bytes.remove_prefix(ascii);
     }
     result.resize(written);
     return result;
