@@ -188,8 +188,11 @@ TEST_F(HarvestFaults, FiftyMegabytePagesAreReadOneAtATime) {
     // takes about 2.5 times its page, and a second page held beside the first would pass
     // this bound.
     const std::size_t gained = peak.gained();
-    EXPECT_GE(gained, size);
-    EXPECT_LE(gained, 3 * size) << gained / MiB << " MiB";
+    RecordProperty("peak_gain_mib", std::to_string(gained / MiB));
+    if (test_support::PeakMemory::measurable()) {
+        EXPECT_GE(gained, size);
+        EXPECT_LE(gained, 3 * size) << gained / MiB << " MiB";
+    }
 }
 
 } // namespace

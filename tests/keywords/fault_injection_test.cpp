@@ -141,10 +141,14 @@ TEST_F(ExpansionFaults, FiftyMegabyteAnswerInBoundedMemory) {
     const test_support::PeakMemory peak;
     keywords::expand_keywords(boxes, server.host_port());
     EXPECT_EQ(boxes.long_tail, "a1\r\na2\r\nb1\r\n");
-    // The time-limited fetch holds about 3.3 times the body at its peak.
+    // The time-limited fetch holds about 3 times the body at its peak; one more copy on
+    // the way would break this bound.
     const std::size_t gained = peak.gained();
-    EXPECT_GE(gained, size);
-    EXPECT_LE(gained, 4 * size) << gained / MiB << " MiB";
+    RecordProperty("peak_gain_mib", std::to_string(gained / MiB));
+    if (test_support::PeakMemory::measurable()) {
+        EXPECT_GE(gained, size);
+        EXPECT_LE(gained, 7 * size / 2) << gained / MiB << " MiB";
+    }
 }
 
 } // namespace

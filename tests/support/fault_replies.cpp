@@ -114,6 +114,10 @@ ShortIdleTimeout::~ShortIdleTimeout() {
 }
 
 PeakMemory::PeakMemory() {
+    // A fixed threshold keeps big blocks mapped on their own and unmapped when freed; the
+    // allocator's own moving threshold would keep some in its heap, so a run's peak
+    // would depend on what earlier allocations left behind.
+    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // Memory freed by earlier tests but kept by the allocator would hide what this call
     // takes afresh.
     ::malloc_trim(0);

@@ -11,6 +11,14 @@
 
 #include "support/fake_http_server.h"
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TEST_SUPPORT_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define TEST_SUPPORT_SANITIZED 1
+#endif
+#endif
+
 namespace test_support {
 
 // "HTTP/1.1 200 OK" with Content-Type, Content-Length and "Connection: close": the head
@@ -57,6 +65,16 @@ class PeakMemory {
 public:
     PeakMemory();
     std::size_t gained() const;
+    // False under a sanitizer, whose allocator keeps freed memory in quarantine and maps
+    // shadow memory: a peak then says nothing about the code, nor does a limit on the
+    // address space.
+    static constexpr bool measurable() {
+#ifdef TEST_SUPPORT_SANITIZED
+        return false;
+#else
+        return true;
+#endif
+    }
 
 private:
     std::size_t start_ = 0;

@@ -222,7 +222,8 @@ TEST_F(WebFaults, HundredKilobyteHeadIsReadWhole) {
 }
 
 // The body is kept whole, as the routines promise, and what they take on the way stays a
-// small multiple of it (they hold about 2.5, 3 and 3.3 times the body at their peaks).
+// small multiple of it: about 2.5, 3 and 3 times the body at their peaks, so one more
+// copy of it on the way would break these bounds.
 TEST_F(WebFaults, FiftyMegabyteBodyComesBackWholeInBoundedMemory) {
     constexpr std::size_t size = 50 * MiB;
     FakeHttpServer server([](const RecordedRequest&) { return test_support::long_body(size); });
@@ -230,7 +231,7 @@ TEST_F(WebFaults, FiftyMegabyteBodyComesBackWholeInBoundedMemory) {
         const Routine& routine;
         std::size_t most;
     };
-    for (const Bound& bound : {Bound{PAGE, 3 * size}, Bound{RAW, 4 * size}, Bound{TIMED, 4 * size}}) {
+    for (const Bound& bound : {Bound{PAGE, 3 * size}, Bound{RAW, 7 * size / 2}, Bound{TIMED, 7 * size / 2}}) {
         SCOPED_TRACE(bound.routine.name);
         std::string body;
         const PeakMemory peak;
@@ -240,9 +241,12 @@ TEST_F(WebFaults, FiftyMegabyteBodyComesBackWholeInBoundedMemory) {
             body = &bound.routine == &TIMED ? web::timed_fetch(url) : bound.routine.call(url);
         }
         const std::size_t gained = peak.gained();
+        RecordProperty(std::string("peak_gain_mib_") + bound.routine.name, std::to_string(gained / MiB));
         ASSERT_EQ(body.size(), size);
         EXPECT_EQ(std::count(body.begin(), body.end(), 'a'), static_cast<std::ptrdiff_t>(size));
-        EXPECT_LE(gained, bound.most) << "peak gain " << gained / MiB << " MiB";
+        if (PeakMemory::measurable()) {
+            EXPECT_LE(gained, bound.most) << "peak gain " << gained / MiB << " MiB";
+        }
     }
 }
 
@@ -275,6 +279,8 @@ TEST_F(WebFaults, EndlessBodyEndsOnlyByCancelOrTimeLimit) {
 // Nothing bounds a body, so on one that never ends memory runs out at last: the request
 // then ends with what it holds and returns it, rather than throwing through curl.
 TEST(WebFaultsDeathTest, MemoryRunningOutEndsTheRequestWithWhatItHolds) {
+    if (!PeakMemory::measurable())
+        GTEST_SKIP() << "a sanitizer's allocator ends the process when memory runs out";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
