@@ -1,0 +1,225 @@
+// Start-up to a window that takes input, beside a minimal Qt Widgets program that shows
+// one window. Goal: at most 3 times the minimal program's start-up.
+//
+// Both are whole processes, so loading the libraries, making the application object and
+// the platform plugin count for both alike: this program starts itself again as the
+// child to measure. The tool's child does what the program does, with one difference:
+// the version address is a build constant, so the child's window is pointed at a
+// loopback version service in this process that answers at once with the tool's own
+// version (no prompt). Its constructor runs the version check before it returns, as the
+// program's does; the child then shows the window. The minimal child shows a plain
+// QWidget of the same size. Either child reports on a pipe once its first paint has been
+// processed and ends; the time from spawning it to that report is the figure. Both run
+// on the offscreen platform, repeated and interleaved; the ratio of the median times is
+// printed, and beside it the ratio of the children's CPU times (user and system), which
+// load from other processes disturbs less.
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/app_config.h"
+#include "app/application.h"
+#include "app/main_window.h"
+#include "platform/http_transport.h"
+#include "support/fake_http_server.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* CHILD_FLAG = "--startup-child";
+
+// Reports on `fd` once the first paint of `window` has been processed, then ends the
+// process at once, as the program does on exit.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget& window, int fd) : fd_(fd) { window.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !seen_) {
+            seen_ = true;
+            // Queued: runs after the paint event has been handled.
+            QTimer::singleShot(0, [fd = fd_] {
+                const char ready = 'r';
+                [[maybe_unused]] const auto written = ::write(fd, &ready, 1);
+                std::fflush(nullptr);
+                std::quick_exit(0);
+            });
+        }
+        return false;
+    }
+
+private:
+    int fd_;
+    bool seen_ = false;
+};
+
+[[noreturn]] void run_child(const std::string& kind, int fd, const std::string& version_url) {
+    int argc = 1;
+    char name[] = "startup_bench";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    if (kind == "tool") {
+        platform::init_http();
+        app::AppConfig config = app::default_app_config();
+        config.version_url = version_url;
+        app::MainWindow window(config, app::default_hooks());
+        FirstPaint paint(window, fd);
+        window.show();
+        QApplication::exec();
+    } else {
+        QWidget window;
+        window.resize(776, 560);
+        FirstPaint paint(window, fd);
+        window.show();
+        QApplication::exec();
+    }
+    std::quick_exit(1);
+}
+
+test_support::FakeHttpServer& version_service() {
+    // The tool's own version: the check then asks nothing.
+    static test_support::FakeHttpServer instance(
+        [](const test_support::RecordedRequest&) { return test_support::Reply::text("1.0", "text/plain"); });
+    return instance;
+}
+
+struct ChildRun {
+    double seconds = 0;     // spawn to the report of the first paint
+    double cpu_seconds = 0; // the child's user and system time
+    bool ok = false;
+};
+
+ChildRun spawn_child(const std::string& kind) {
+    ChildRun run;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return run;
+    const std::string fd_text = std::to_string(fds[1]);
+    const std::string url = version_service().url("/soft/siteharvest_version.txt");
+    std::string self = "/proc/self/exe";
+    std::vector<std::string> arguments = {self, CHILD_FLAG, kind, fd_text, url};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // The write end stays open in the child: dup2 onto itself clears close-on-exec.
+    posix_spawn_file_actions_adddup2(&actions, fds[1], fds[1]);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0) {
+        ::close(fds[0]);
+        return run;
+    }
+    pollfd ready{fds[0], POLLIN, 0};
+    char byte = 0;
+    if (::poll(&ready, 1, 30000) == 1 && ::read(fds[0], &byte, 1) == 1 && byte == 'r') {
+        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        run.ok = true;
+    } else {
+        ::kill(pid, SIGKILL);
+    }
+    ::close(fds[0]);
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    run.cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return run;
+}
+
+void measure(benchmark::State& state, const std::string& kind) {
+    double cpu = 0;
+    for (auto _ : state) {
+        const std::size_t checks = version_service().request_count();
+        const ChildRun run = spawn_child(kind);
+        if (!run.ok) {
+            state.SkipWithError("the child showed no window");
+            return;
+        }
+        if (kind == "tool" && version_service().request_count() != checks + 1) {
+            state.SkipWithError("the tool's child did not check the version");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        cpu += run.cpu_seconds;
+    }
+    state.counters["child_cpu_ms"] = 1000 * cpu / static_cast<double>(state.iterations());
+}
+
+void BM_minimal_widgets_start(benchmark::State& state) {
+    measure(state, "minimal");
+}
+void BM_tool_start(benchmark::State& state) {
+    measure(state, "tool");
+}
+
+BENCHMARK(BM_minimal_widgets_start)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(7);
+BENCHMARK(BM_tool_start)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(7);
+
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    using ConsoleReporter::ConsoleReporter;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
+                continue;
+            time[run.run_name.function_name] = run.GetAdjustedRealTime();
+            const auto it = run.counters.find("child_cpu_ms");
+            if (it != run.counters.end())
+                cpu[run.run_name.function_name] = it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> time, cpu;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], CHILD_FLAG) == 0)
+        run_child(argv[2], std::atoi(argv[3]), argv[4]);
+    // Children inherit the environment: no display needed, and the same platform for both.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    MedianReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double tool = reporter.time["BM_tool_start"];
+    const double minimal = reporter.time["BM_minimal_widgets_start"];
+    if (tool > 0 && minimal > 0)
+        std::printf("tool start-up / minimal Widgets start-up (medians): %.2f (goal: at most 3); child CPU: %.2f\n",
+                    tool / minimal, reporter.cpu["BM_tool_start"] / reporter.cpu["BM_minimal_widgets_start"]);
+    benchmark::Shutdown();
+    return 0;
+}
