@@ -3,6 +3,7 @@
 
 #include "fuzz_input.h"
 #include "platform/code_page.h"
+#include "reference_regex.h"
 #include "text/gbk.h"
 #include "text/regex_object.h"
 
@@ -41,6 +42,24 @@ void check_matches(const text::RegexObject& regex, std::string_view subject) {
     }
 }
 
+// The object's collection against a plain scan of the whole subject.
+void check_against_reference(const text::RegexObject& regex, std::string_view pattern, std::string_view subject,
+                             bool case_sensitive, bool multi_line, bool global_match) {
+    const auto reference = fuzz::reference_matches(pattern, subject, case_sensitive, multi_line, global_match);
+    if (!reference)
+        return;
+    FUZZ_CHECK(static_cast<std::size_t>(regex.match_count()) == reference->matches.size());
+    if (reference->matches.empty())
+        return;
+    FUZZ_CHECK(static_cast<std::uint32_t>(regex.submatch_count()) == reference->group_count);
+    for (std::size_t i = 0; i < reference->matches.size() && i < kMaxMatchesChecked; ++i) {
+        const int match = static_cast<int>(i) + 1;
+        FUZZ_CHECK(regex.match_text(match) == reference->group_text(i, 0));
+        for (std::uint32_t group = 1; group <= reference->group_count && group < kMaxGroupsChecked; ++group)
+            FUZZ_CHECK(regex.submatch_text(match, static_cast<int>(group)) == reference->group_text(i, group));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -62,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_matches(regex, whole);
     if (!global_match)
         FUZZ_CHECK(regex.match_count() <= 1);
+    check_against_reference(regex, pattern, subject, case_sensitive, multi_line, global_match);
 
     regex.replace_matches(replacement);
     // Each match replaced by itself gives the subject back, where the subject survives

@@ -2,8 +2,10 @@
 // address and the exclusion lines. Fields: page text, exclusion file bytes, title.
 
 #include "fuzz_input.h"
+#include "harvest/entry_pattern.h"
 #include "harvest/exclusion_list.h"
 #include "harvest/result_page.h"
+#include "reference_regex.h"
 #include "text/gbk.h"
 
 namespace {
@@ -46,6 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::string& line : lines)
             expected = expected || (!line.empty() && text::contains(entry.site_url, line));
         FUZZ_CHECK(harvest::is_excluded(entry.site_url, lines) == expected);
+    }
+    // The entries a plain scan of the page finds, in the same order.
+    if (const auto reference = fuzz::reference_matches(harvest::ENTRY_PATTERN, page, false, true, true)) {
+        if (!page.empty()) {
+            FUZZ_CHECK(entries.size() == reference->matches.size());
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                FUZZ_CHECK(entries[i].site_url == harvest::site_from_display(reference->group_text(i, 4)));
+                FUZZ_CHECK(entries[i].title == harvest::clean_title(reference->group_text(i, 2)));
+            }
+        }
     }
     // The same object serves the next page.
     FUZZ_CHECK(harvest::page_entries(regex, page).size() == entries.size());
