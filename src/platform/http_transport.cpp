@@ -91,7 +91,8 @@ struct Transfer {
     Clock::time_point last_activity;
     curl_off_t uploaded = 0;
     std::uint64_t received = 0;
-    std::vector<curl_socket_t> sockets; // open sockets of this transfer (two while racing IPv6 and IPv4)
+    bool body_bytes_delivered_as_read = false; // see on_progress
+    std::vector<curl_socket_t> sockets;        // open sockets of this transfer (two while racing IPv6 and IPv4)
 };
 
 int on_socket_open(void* user, curl_socket_t socket, curlsocktype) {
@@ -155,6 +156,9 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     if (line.empty() && response.status >= 200) {
         transfer->head_done = true;
         response.completed = true;
+        const auto lines = block_lines(response.raw_headers);
+        transfer->body_bytes_delivered_as_read =
+            block_has(lines, "Content-Length:") && !block_has(lines, "Transfer-Encoding:");
     }
     return size * count;
 }
@@ -175,7 +179,11 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploa
         transfer->connected = true;
         transfer->last_activity = now;
     }
-    const std::uint64_t received = bytes_received(*transfer);
+    // Past a final head with a Content-Length and no transfer coding, curl hands each body
+    // byte to on_body as soon as it reads it, and on_body restarts the idle clock: the
+    // sockets' byte count, a system call per progress call, is needed only until then.
+    const std::uint64_t received =
+        transfer->body_bytes_delivered_as_read ? transfer->received : bytes_received(*transfer);
     if (uploaded != transfer->uploaded || received != transfer->received) {
         transfer->uploaded = uploaded;
         transfer->received = received;
