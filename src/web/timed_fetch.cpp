@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -51,6 +53,25 @@ FetchRecord request_record(const std::string& url, int method, std::string_view 
     return record;
 }
 
+// Workers still running, abandoned ones included.
+struct WorkerCount {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0;
+};
+
+WorkerCount& workers() {
+    static WorkerCount* count = new WorkerCount; // never destroyed: workers may outlive exit
+    return *count;
+}
+
+void worker_ended() {
+    WorkerCount& count = workers();
+    std::lock_guard guard(count.mutex);
+    --count.running;
+    count.changed.notify_all();
+}
+
 void run_worker(const std::shared_ptr<FetchJob>& job) {
     bool wrote = false;
     try {
@@ -89,9 +110,17 @@ text::ByteBlock timed_fetch(std::string& url, int method, std::string_view proxy
     // Taken before the worker starts, so that a worker ending at once still ends at or
     // after the start: a limit of 0 always times out.
     const Clock::time_point start = Clock::now();
+    {
+        std::lock_guard guard(workers().mutex);
+        ++workers().running;
+    }
     try {
-        std::thread([job] { run_worker(job); }).detach();
+        std::thread([job] {
+            run_worker(job);
+            worker_ended();
+        }).detach();
     } catch (const std::system_error&) {
+        worker_ended();
         return {};
     }
     const Clock::time_point deadline = start + limit_of(time_limit);
@@ -117,6 +146,12 @@ text::ByteBlock timed_fetch(std::string& url, int method, std::string_view proxy
     if (returned_cookies)
         *returned_cookies = record->slots[SLOT_COOKIES_BACK];
     return converted(record->slots[SLOT_BODY], conversion);
+}
+
+bool wait_for_fetch_workers(std::chrono::milliseconds timeout) {
+    WorkerCount& count = workers();
+    std::unique_lock lock(count.mutex);
+    return count.changed.wait_for(lock, timeout, [&] { return count.running == 0; });
 }
 
 } // namespace web

@@ -6,6 +6,7 @@
 // When the limit passes first, the request is cancelled and the time-out message is the
 // result.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,5 +26,10 @@ text::ByteBlock timed_fetch(std::string& url, int method = 0, std::string_view p
                             std::string_view cookies = {}, std::optional<int> time_limit = std::nullopt,
                             std::string* returned_headers = nullptr, int conversion = 0,
                             std::string* returned_cookies = nullptr, bool follow_redirects = true);
+
+// Abandoned workers wind down on their own once their transfer is cancelled. A process
+// that is about to tear its libraries down (a test program at exit) waits for them here;
+// true when none is left.
+bool wait_for_fetch_workers(std::chrono::milliseconds timeout);
 
 } // namespace web

@@ -23,6 +23,7 @@
 #include "support/fake_http_server.h"
 #include "support/gbk_literal.h"
 #include "text/gbk.h"
+#include "web/timed_fetch.h"
 #include "window_fixture.h"
 
 using app_test::pump_until;
@@ -49,6 +50,7 @@ protected:
     ~ServicesTest() override {
         if (window_)
             EXPECT_TRUE(runs_ended(*window_));
+        EXPECT_TRUE(web::wait_for_fetch_workers(std::chrono::seconds(10)));
         app::message_box_seam::reset();
     }
 

@@ -81,7 +81,10 @@ protected:
         test_support::ensure_core_application();
     }
     void SetUp() override { platform::process_cookie_store().clear(); }
-    void TearDown() override { platform::process_cookie_store().clear(); }
+    void TearDown() override {
+        EXPECT_TRUE(web::wait_for_fetch_workers(std::chrono::seconds(10)));
+        platform::process_cookie_store().clear();
+    }
 
     test_support::ShortIdleTimeout short_idle_{SHORT_IDLE};
 };

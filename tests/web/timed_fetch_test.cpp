@@ -83,6 +83,9 @@ protected:
         }
     }
     void SetUp() override { platform::process_cookie_store().clear(); }
+    // Abandoned workers must be gone before the next test, and before the process exit
+    // tears libcurl's libraries down under them.
+    void TearDown() override { EXPECT_TRUE(web::wait_for_fetch_workers(std::chrono::seconds(10))); }
 };
 
 struct PrefixCase {
