@@ -125,6 +125,68 @@ void run_ticket(Ticket& ticket) {
     call.changed.notify_all();
 }
 
+// Hand-overs travel as our own event to a receiver that lives on the UI thread. The
+// event is built, and its ticket stored, before the hand-over lock is released; the UI
+// thread takes that lock before it reads the ticket. Qt's own queue does the same
+// ordering, but inside a library that thread checkers cannot see into.
+std::mutex& hand_over_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+QEvent::Type hand_over_type() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+class HandOverEvent : public QEvent {
+public:
+    explicit HandOverEvent(std::shared_ptr<Ticket> ticket) : QEvent(hand_over_type()), ticket_(std::move(ticket)) {
+        std::lock_guard guard(hand_over_mutex());
+    }
+    // Destroyed unrun when the application goes away: the ticket then frees the waiter.
+    ~HandOverEvent() override {
+        std::lock_guard guard(hand_over_mutex());
+        ticket_.reset();
+    }
+    void run() {
+        std::shared_ptr<Ticket> ticket;
+        {
+            std::lock_guard guard(hand_over_mutex());
+            ticket = ticket_;
+        }
+        run_ticket(*ticket);
+    }
+
+private:
+    std::shared_ptr<Ticket> ticket_;
+};
+
+class HandOverReceiver : public QObject {
+public:
+    bool event(QEvent* event) override {
+        if (event->type() != hand_over_type())
+            return QObject::event(event);
+        static_cast<HandOverEvent*>(event)->run();
+        return true;
+    }
+};
+
+// The receiver of `application`, made on first use and moved to the UI thread. It lives
+// as long as the process: a dispatcher may still post to it while the program ends.
+QObject* hand_over_receiver(QCoreApplication* application) {
+    static std::mutex mutex;
+    static QCoreApplication* owner = nullptr;
+    static HandOverReceiver* receiver = nullptr;
+    std::lock_guard guard(mutex);
+    if (owner != application || !receiver) {
+        receiver = new HandOverReceiver;
+        receiver->moveToThread(application->thread());
+        owner = application;
+    }
+    return receiver;
+}
+
 } // namespace
 
 bool on_ui_thread() {
@@ -159,13 +221,7 @@ void run_on_ui_thread(const std::function<void()>& work) {
     }
     auto call = std::make_shared<Call>();
     call->work = &work;
-    {
-        auto ticket = std::make_shared<Ticket>(call);
-        const bool posted = QMetaObject::invokeMethod(
-            application, [ticket] { run_ticket(*ticket); }, Qt::QueuedConnection);
-        if (!posted)
-            return;
-    }
+    QCoreApplication::postEvent(hand_over_receiver(application), new HandOverEvent(std::make_shared<Ticket>(call)));
     std::unique_lock lock(call->mutex);
     call->changed.wait(lock, [&] { return call->stage == Call::Stage::done || call->stage == Call::Stage::dropped; });
     if (call->failure)

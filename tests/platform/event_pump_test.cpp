@@ -146,7 +146,7 @@ TEST(RunOnUiThread, AHandOverDiscardedUnrunFreesTheWaitingThread) {
         worker_done = true;
     });
     while (!worker_done)
-        QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+        QCoreApplication::removePostedEvents(nullptr, 0); // every pending event goes, unrun
     worker.join();
     EXPECT_FALSE(ran);
 }
