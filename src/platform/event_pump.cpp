@@ -149,14 +149,8 @@ public:
         std::lock_guard guard(hand_over_mutex());
         ticket_.reset();
     }
-    void run() {
-        std::shared_ptr<Ticket> ticket;
-        {
-            std::lock_guard guard(hand_over_mutex());
-            ticket = ticket_;
-        }
-        run_ticket(*ticket);
-    }
+    // Read under the hand-over lock only.
+    const std::shared_ptr<Ticket>& ticket() const { return ticket_; }
 
 private:
     std::shared_ptr<Ticket> ticket_;
@@ -165,9 +159,17 @@ private:
 class HandOverReceiver : public QObject {
 public:
     bool event(QEvent* event) override {
-        if (event->type() != hand_over_type())
+        std::shared_ptr<Ticket> ticket;
+        {
+            // Even the event's type is read under the lock: the event was made on the
+            // posting thread.
+            std::lock_guard guard(hand_over_mutex());
+            if (event->type() == hand_over_type())
+                ticket = static_cast<HandOverEvent*>(event)->ticket();
+        }
+        if (!ticket)
             return QObject::event(event);
-        static_cast<HandOverEvent*>(event)->run();
+        run_ticket(*ticket);
         return true;
     }
 };
