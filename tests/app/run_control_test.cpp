@@ -19,6 +19,7 @@
 #include "app/box_text.h"
 #include "app/main_window.h"
 #include "app/progress_bar.h"
+#include "platform/event_pump.h"
 #include "platform/named_semaphore.h"
 #include "support/gbk_literal.h"
 #include "window_fixture.h"
@@ -133,14 +134,12 @@ TEST_F(RunControlTest, PagesAreReadBeforeEachKeywordTheOtherBoxesOnceAtTheStart)
     std::atomic<bool> changed{false};
     serve([&](const std::string&, int) {
         if (!changed.exchange(true)) {
-            QMetaObject::invokeMethod(
-                &w,
-                [&w] {
-                    w.pages_box().setText("1");
-                    app::set_box_text(w.long_tail_box(), "zz");
-                    w.thread_count_box().setText("1");
-                },
-                Qt::QueuedConnection);
+            // Typed while the first page is being answered.
+            platform::run_on_ui_thread([&w] {
+                w.pages_box().setText("1");
+                app::set_box_text(w.long_tail_box(), "zz");
+                w.thread_count_box().setText("1");
+            });
         }
         return result_page({});
     });
