@@ -2,27 +2,15 @@
 #include <charconv>
 #include <curl/curl.h>
 
+#include "platform/http_text.h"
 #include "platform/http_transport.h"
 
 namespace platform {
 
 namespace {
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
+using http_text::lower;
+using http_text::trim;
 
 bool domain_matches(std::string_view host, std::string_view domain) {
     if (host == domain)

@@ -1,31 +1,16 @@
 #include "platform/http_redirect.h"
 
+#include "platform/http_text.h"
+
 #include <vector>
 
 namespace platform {
 
 namespace {
 
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool starts_with_ignore_case(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (lower(text[i]) != lower(prefix[i]))
-            return false;
-    return true;
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
+using http_text::lower;
+using http_text::starts_with_ignore_case;
+using http_text::trim;
 
 // RFC 3986 section 5.2.4, on the path without its query.
 std::string remove_dot_segments(std::string_view path) {

@@ -12,26 +12,13 @@
 #include <optional>
 
 #include "platform/http_redirect.h"
+#include "platform/http_text.h"
 
 namespace platform {
 
 namespace {
 
-bool starts_with_ignore_case(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        char p = prefix[i];
-        if (p >= 'A' && p <= 'Z')
-            p = static_cast<char>(p - 'A' + 'a');
-        if (c != p)
-            return false;
-    }
-    return true;
-}
+using http_text::starts_with_ignore_case;
 
 std::vector<std::string_view> block_lines(std::string_view block) {
     std::vector<std::string_view> lines;
