@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/named_semaphore.h"
+#include "recording_results.h"
 #include "support/fake_http_server.h"
 #include "support/fault_replies.h"
 #include "support/gbk_literal.h"
@@ -50,31 +51,11 @@ const std::string PAGE = "<html><body>\n" + FIRST + SECOND + "</body></html>";
 const std::string NEXT_PAGE = entry("next.example");
 
 int offset_of(const RecordedRequest& request) {
-    const auto at = request.target.find("&pn=");
-    return at == std::string::npos ? -1 : std::stoi(request.target.substr(at + 4));
+    return harvest_test::offset_of(request.target);
 }
 
-struct Row {
-    std::string site;
-    std::string title;
-    bool operator==(const Row&) const = default;
-};
-
-class RecordingResults : public harvest::ResultList {
-public:
-    void add_row(const std::string& site_url, const std::string& title) override {
-        std::lock_guard guard(mutex_);
-        rows_.push_back({site_url, title});
-    }
-    std::vector<Row> take() {
-        std::lock_guard guard(mutex_);
-        return std::exchange(rows_, {});
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<Row> rows_;
-};
+using harvest_test::RecordingResults;
+using harvest_test::Row;
 
 class HarvestFaults : public testing::Test {
 protected:

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "recording_results.h"
 #include "support/fake_http_server.h"
 #include "support/gbk_literal.h"
 
@@ -48,42 +49,11 @@ std::string utf8_bytes(std::u8string_view text) {
 
 // The page offset of a recorded request, -1 when it has none.
 int offset_of(const RecordedRequest& request) {
-    const auto at = request.target.find("&pn=");
-    if (at == std::string::npos)
-        return -1;
-    return std::stoi(request.target.substr(at + 4));
+    return harvest_test::offset_of(request.target);
 }
 
-struct Row {
-    std::string site;
-    std::string title;
-    bool operator==(const Row&) const = default;
-};
-
-class RecordingResults : public harvest::ResultList {
-public:
-    void add_row(const std::string& site_url, const std::string& title) override {
-        std::lock_guard guard(mutex_);
-        rows_.push_back({site_url, title});
-        if (on_add)
-            on_add();
-    }
-    std::vector<Row> rows() const {
-        std::lock_guard guard(mutex_);
-        return rows_;
-    }
-    std::vector<std::string> sites() const {
-        std::vector<std::string> out;
-        for (const auto& row : rows())
-            out.push_back(row.site);
-        return out;
-    }
-    std::function<void()> on_add;
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<Row> rows_;
-};
+using harvest_test::RecordingResults;
+using harvest_test::Row;
 
 class HarvestKeyword : public testing::Test {
 protected:

@@ -1,0 +1,57 @@
+#pragma once
+
+// A result list that records the rows a harvest adds, from any thread.
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "harvest/harvest_keyword.h"
+
+namespace harvest_test {
+
+struct Row {
+    std::string site;
+    std::string title;
+    bool operator==(const Row&) const = default;
+};
+
+class RecordingResults : public harvest::ResultList {
+public:
+    void add_row(const std::string& site_url, const std::string& title) override {
+        std::lock_guard guard(mutex_);
+        rows_.push_back({site_url, title});
+        if (on_add)
+            on_add();
+    }
+    std::vector<Row> rows() const {
+        std::lock_guard guard(mutex_);
+        return rows_;
+    }
+    // The rows so far; the list starts empty again.
+    std::vector<Row> take() {
+        std::lock_guard guard(mutex_);
+        return std::exchange(rows_, {});
+    }
+    std::vector<std::string> sites() const {
+        std::vector<std::string> out;
+        for (const auto& row : rows())
+            out.push_back(row.site);
+        return out;
+    }
+    std::function<void()> on_add; // runs on the adding thread, under the recorder's lock
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Row> rows_;
+};
+
+// The page offset of a result-page request, -1 when it has none.
+inline int offset_of(const std::string& target) {
+    const auto at = target.find("&pn=");
+    return at == std::string::npos ? -1 : std::stoi(target.substr(at + 4));
+}
+
+} // namespace harvest_test
