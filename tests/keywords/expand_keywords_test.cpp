@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_boxes.h"
 #include "support/fake_http_server.h"
 #include "support/gbk_literal.h"
 
@@ -19,17 +20,8 @@ constexpr std::string_view kTail =
     "&sugmode=2&json=1&p=3&sid=8835_1461_8234_8674_8489_8057_8504_8593_8580_8783_7799_7963_8447_8736_8435_8457"
     "&req=2&bs=&cb=jQuery110202664442080056231_1410524308400&_=1410524308402";
 
-class FakeBoxes : public keywords::KeywordBoxes {
-public:
-    std::string main;
-    std::string long_tail;
-    std::string main_keywords() const override { return main; }
-    void append_long_tail(const std::string& text) override { long_tail += text; }
-};
-
-std::string jsonp(std::string_view list) {
-    return "jQuery110202664442080056231_1410524308400({q:\"x\",p:false,\"s\":[" + std::string(list) + "]});";
-}
+using keywords_test::FakeBoxes;
+using keywords_test::jsonp;
 
 // Answers every suggestion request with the list given for its wd value.
 FakeHttpServer::Handler answer_by_keyword(std::vector<std::pair<std::string, std::string>> answers) {

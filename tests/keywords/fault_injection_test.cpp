@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_boxes.h"
 #include "support/core_application.h"
 #include "support/fake_http_server.h"
 #include "support/fault_replies.h"
@@ -26,17 +27,8 @@ using test_support::RecordedRequest;
 using test_support::Reply;
 using Clock = std::chrono::steady_clock;
 
-class FakeBoxes : public keywords::KeywordBoxes {
-public:
-    std::string main;
-    std::string long_tail;
-    std::string main_keywords() const override { return main; }
-    void append_long_tail(const std::string& text) override { long_tail += text; }
-};
-
-std::string jsonp(std::string_view list) {
-    return "jQuery110202664442080056231_1410524308400({q:\"a\",p:false,\"s\":[" + std::string(list) + "]});";
-}
+using keywords_test::FakeBoxes;
+using keywords_test::jsonp;
 
 const std::string ANSWER = jsonp(R"("a1","a2")");
 // Up to and including the first item's closing quote: the end marker has not arrived.

@@ -1,0 +1,25 @@
+#pragma once
+
+// The two keyword boxes as plain texts, and suggestion answers as the service sends them.
+
+#include <string>
+#include <string_view>
+
+#include "keywords/expand_keywords.h"
+
+namespace keywords_test {
+
+class FakeBoxes : public keywords::KeywordBoxes {
+public:
+    std::string main;
+    std::string long_tail;
+    std::string main_keywords() const override { return main; }
+    void append_long_tail(const std::string& text) override { long_tail += text; }
+};
+
+// A JSONP answer whose "s" list, the object's last member, holds `list`.
+inline std::string jsonp(std::string_view list) {
+    return "jQuery110202664442080056231_1410524308400({q:\"a\",p:false,\"s\":[" + std::string(list) + "]});";
+}
+
+} // namespace keywords_test
