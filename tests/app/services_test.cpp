@@ -48,8 +48,9 @@ std::string wd_of(const RecordedRequest& request) {
 class ServicesTest : public app_test::WindowTest {
 protected:
     ~ServicesTest() override {
-        if (window_)
+        if (window_) {
             EXPECT_TRUE(runs_ended(*window_));
+        }
         EXPECT_TRUE(web::wait_for_fetch_workers(std::chrono::seconds(10)));
         app::message_box_seam::reset();
     }
