@@ -1,5 +1,6 @@
 #include "platform/code_page.h"
 
+#include "platform/gbk_decoding_table.h"
 #include "platform/gbk_encoding_table.h"
 
 #include <unicode/translit.h>
@@ -73,6 +74,53 @@ void set_from_unicode_action(UConverter* converter, Unmappable unmappable) {
     }
 }
 
+// Appends ICU's decoding of all of `bytes` at `written`, growing `result` as needed.
+bool append_decoded(UConverter* converter, std::string_view bytes, std::u16string& result, std::size_t& written) {
+    ucnv_resetToUnicode(converter);
+    const char* source = bytes.data();
+    const char* const source_end = bytes.data() + bytes.size();
+    for (;;) {
+        if (result.size() - written < bytes.size() + 16) {
+            result.resize(written + bytes.size() + 16);
+        }
+        UChar* target = result.data() + written;
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_toUnicode(converter, &target, result.data() + result.size(), &source, source_end, nullptr, true, &status);
+        written = static_cast<std::size_t>(target - result.data());
+        if (status != U_BUFFER_OVERFLOW_ERROR) {
+            return U_SUCCESS(status);
+        }
+        result.resize(result.size() * 2);
+    }
+}
+
+std::u16string gbk_to_utf16(std::string_view bytes, UConverter* converter) {
+    std::u16string result(bytes.size(), u'\0');
+    std::size_t written = 0;
+    while (!bytes.empty()) {
+        // The table takes the text up to a character it cannot answer for; ICU decodes
+        // from there up to the next byte below 0x40, which is never a trail byte and so
+        // always starts a character of its own, whatever came before it.
+        if (result.size() - written < bytes.size()) {
+            result.resize(written + bytes.size());
+        }
+        const DecodedPart part = decode_gbk_leading(bytes, result.data() + written, converter);
+        written += part.written;
+        bytes.remove_prefix(part.consumed);
+        // The byte the table stopped at goes to ICU in any case.
+        std::size_t stretch = bytes.empty() ? 0 : 1;
+        while (stretch < bytes.size() && static_cast<unsigned char>(bytes[stretch]) >= 0x40) {
+            ++stretch;
+        }
+        if (stretch > 0 && !append_decoded(converter, bytes.substr(0, stretch), result, written)) {
+            return {};
+        }
+        bytes.remove_prefix(stretch);
+    }
+    result.resize(written);
+    return result;
+}
+
 } // namespace
 
 std::u16string to_utf16(std::string_view bytes, CodePage code_page) {
@@ -80,6 +128,9 @@ std::u16string to_utf16(std::string_view bytes, CodePage code_page) {
         return {};
     }
     UConverter* converter = converter_for(code_page);
+    if (code_page == CodePage::gbk) {
+        return gbk_to_utf16(bytes, converter);
+    }
     // Each input byte yields at most one UTF-16 unit in these code pages (a four-byte
     // UTF-8 sequence gives two units); an invalid byte gives one U+FFFD.
     std::u16string result(bytes.size(), u'\0');
