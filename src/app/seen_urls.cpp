@@ -9,8 +9,7 @@ namespace {
 // A GBK character as one symbol. The symbols of the characters that start with the
 // same byte form one range: first byte << 9, then a flag for a second byte, then it.
 constexpr std::uint32_t token_bits = 9;
-constexpr std::uint32_t separator = 256u << token_bits; // stands between kept addresses
-constexpr std::size_t token_space = separator + 1;
+constexpr std::size_t token_space = std::size_t{256} << token_bits;
 
 std::uint32_t token_at(std::string_view text, std::size_t pos, std::size_t& length) {
     length = text::char_length(text, pos);
@@ -27,7 +26,7 @@ bool has_line_break(std::string_view text) {
 } // namespace
 
 SeenUrls::SeenUrls(std::size_t expected_bytes) : root_next_(token_space, none) {
-    // A suffix automaton has fewer than two states per symbol; separators add one per address.
+    // A suffix automaton has fewer than two states per symbol.
     states_.reserve(expected_bytes + 16);
     edges_.reserve(expected_bytes / 2 + 16);
     states_.push_back({0, none});
@@ -87,44 +86,56 @@ bool SeenUrls::has_token_with_first_byte(std::int32_t state, unsigned char lead)
     return false;
 }
 
-// The online suffix-automaton step.
+// The online step of a suffix automaton over several texts: each address starts again
+// from the root, so only substrings of single addresses get states, and a prefix met
+// before reuses its states rather than adding new ones.
 void SeenUrls::extend(Token token) {
-    const auto current = static_cast<std::int32_t>(states_.size());
-    states_.push_back({states_[last_].length + 1, 0});
     std::int32_t p = last_;
+    const std::int32_t existing = next_state(p, token);
+    if (existing != none) {
+        if (states_[p].length + 1 == states_[existing].length) {
+            last_ = existing;
+            return;
+        }
+        last_ = split(p, token, existing);
+        return;
+    }
+    const auto current = static_cast<std::int32_t>(states_.size());
+    states_.push_back({states_[p].length + 1, 0});
     while (p != none && next_state(p, token) == none) {
         set_next_state(p, token, current);
         p = states_[p].link;
     }
     if (p != none) {
         const std::int32_t q = next_state(p, token);
-        if (states_[p].length + 1 == states_[q].length) {
-            states_[current].link = q;
-        } else {
-            const auto clone = static_cast<std::int32_t>(states_.size());
-            State copy = states_[q];
-            copy.length = states_[p].length + 1;
-            copy.more_edges = none;
-            states_.push_back(copy);
-            for (std::int32_t e = states_[q].more_edges; e != none; e = edges_[e].next)
-                set_next_state(clone, edges_[e].token, edges_[e].target);
-            while (p != none && next_state(p, token) == q) {
-                set_next_state(p, token, clone);
-                p = states_[p].link;
-            }
-            states_[q].link = clone;
-            states_[current].link = clone;
-        }
+        states_[current].link = states_[p].length + 1 == states_[q].length ? q : split(p, token, q);
     }
     last_ = current;
+}
+
+// Gives the strings of `q` up to `p`'s length + 1 a state of their own and returns it.
+std::int32_t SeenUrls::split(std::int32_t p, Token token, std::int32_t q) {
+    const auto clone = static_cast<std::int32_t>(states_.size());
+    State copy = states_[q];
+    copy.length = states_[p].length + 1;
+    copy.more_edges = none;
+    states_.push_back(copy);
+    for (std::int32_t e = states_[q].more_edges; e != none; e = edges_[e].next)
+        set_next_state(clone, edges_[e].token, edges_[e].target);
+    while (p != none && next_state(p, token) == q) {
+        set_next_state(p, token, clone);
+        p = states_[p].link;
+    }
+    states_[q].link = clone;
+    return clone;
 }
 
 void SeenUrls::add(std::string_view address) {
     joined_.append(address);
     joined_.append("\r\n");
+    last_ = 0;
     for (std::size_t pos = 0, length = 0; pos < address.size(); pos += length)
         extend(token_at(address, pos, length));
-    extend(separator);
 }
 
 bool SeenUrls::occurs(std::string_view address) const {

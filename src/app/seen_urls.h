@@ -45,6 +45,7 @@ private:
     void set_next_state(std::int32_t state, Token token, std::int32_t target);
     bool has_token_with_first_byte(std::int32_t state, unsigned char lead) const;
     void extend(Token token);
+    std::int32_t split(std::int32_t p, Token token, std::int32_t q);
 
     std::string joined_;
     std::vector<State> states_;
