@@ -89,8 +89,9 @@ DecodedPart decode_gbk_leading(std::string_view gbk, char16_t* out, UConverter* 
     std::size_t i = 0;
     std::size_t o = 0;
     while (i < size) {
-        // ASCII stays as it is, eight bytes at a time while there are no others.
-        if (tables.ascii_as_is) {
+        const unsigned char lead = in[i];
+        if (lead < 0x80 && tables.ascii_as_is) {
+            // ASCII stays as it is, eight bytes at a time while there are no others.
             while (i + 8 <= size) {
                 std::uint64_t word;
                 std::memcpy(&word, in + i, sizeof word);
@@ -101,10 +102,10 @@ DecodedPart decode_gbk_leading(std::string_view gbk, char16_t* out, UConverter* 
                 i += 8;
                 o += 8;
             }
-            if (i == size)
-                break;
+            while (i < size && in[i] < 0x80)
+                out[o++] = in[i++];
+            continue;
         }
-        const unsigned char lead = in[i];
         char16_t unit = tables.single[lead];
         std::size_t length = 1;
         if (unit == not_in_table) {
