@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "keywords/expand_keywords.h"
 #include "platform/http_transport.h"
 #include "support/fake_http_server.h"
@@ -107,11 +108,6 @@ void BM_expand_keywords(benchmark::State& state) {
         state.SkipWithError("a suggestion was lost");
 }
 
-std::size_t append_body(char* data, std::size_t size, std::size_t count, void* body) {
-    static_cast<std::string*>(body)->append(data, size * count);
-    return size * count;
-}
-
 void BM_bare_libcurl(benchmark::State& state) {
     std::vector<std::string> urls;
     for (const std::string& keyword : text::split(main_keywords(), "\r\n"))
@@ -120,16 +116,7 @@ void BM_bare_libcurl(benchmark::State& state) {
     std::size_t answered = 0;
     for (auto _ : state) {
         for (const std::string& url : urls) {
-            std::string body;
-            CURL* curl = curl_easy_init();
-            curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-            curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
-            curl_easy_setopt(curl, CURLOPT_PROXY, "");
-            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append_body);
-            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-            curl_easy_perform(curl);
-            curl_easy_cleanup(curl);
+            const std::string body = bench_support::bare_libcurl_get(url);
             answered += body.empty() ? 0 : 1;
         }
     }
@@ -140,24 +127,6 @@ void BM_bare_libcurl(benchmark::State& state) {
 
 BENCHMARK(BM_bare_libcurl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(7);
 BENCHMARK(BM_expand_keywords)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(7);
-
-// Keeps each benchmark's median wall time and process CPU for the ratios.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    using ConsoleReporter::ConsoleReporter;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
-                continue;
-            wall[run.run_name.function_name] = run.GetAdjustedRealTime();
-            const auto it = run.counters.find("process_cpu_ms");
-            if (it != run.counters.end())
-                cpu[run.run_name.function_name] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> wall, cpu;
-};
 
 } // namespace
 
@@ -170,13 +139,13 @@ int main(int argc, char** argv) {
     args.insert(args.begin() + 1, interleave);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    MedianReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+    bench_support::MedianReporter reporter("process_cpu_ms");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ours = reporter.wall["BM_expand_keywords"];
     const double bare = reporter.wall["BM_bare_libcurl"];
     if (ours > 0 && bare > 0)
         std::printf("expand_keywords / bare libcurl time (medians): %.2f (goal: at most 1.3); process CPU: %.2f\n",
-                    ours / bare, reporter.cpu["BM_expand_keywords"] / reporter.cpu["BM_bare_libcurl"]);
+                    ours / bare, reporter.counter["BM_expand_keywords"] / reporter.counter["BM_bare_libcurl"]);
     benchmark::Shutdown();
     return 0;
 }

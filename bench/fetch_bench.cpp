@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/http_transport.h"
 #include "support/fake_http_server.h"
 #include "web/web_request.h"
@@ -55,25 +56,11 @@ void BM_WebRequest(benchmark::State& state) {
 }
 BENCHMARK(BM_WebRequest)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-size_t append(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
 void BM_BareCurl(benchmark::State& state) {
     platform::init_http();
     const std::string url = server().url("/s?word=%E4%B8%AD&pn=0");
     for (auto _ : state) {
-        std::string body;
-        CURL* curl = curl_easy_init();
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
-        curl_easy_setopt(curl, CURLOPT_PROXY, "");
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-        curl_easy_perform(curl);
-        curl_easy_cleanup(curl);
+        std::string body = bench_support::bare_libcurl_get(url);
         benchmark::DoNotOptimize(body);
         if (body.empty())
             state.SkipWithError("empty page");

@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include "bench_support.h"
 #include "harvest/harvest_keyword.h"
 #include "harvest/result_page.h"
 #include "support/fake_http_server.h"
@@ -117,11 +118,6 @@ void BM_fetch_page_text(benchmark::State& state) {
         benchmark::DoNotOptimize(web::fetch_page_text(url));
 }
 
-std::size_t append_body(char* data, std::size_t size, std::size_t count, void* body) {
-    static_cast<std::string*>(body)->append(data, size * count);
-    return size * count;
-}
-
 void BM_bare_libcurl(benchmark::State& state) {
     Fixture& f = fixture();
     std::vector<std::string> urls;
@@ -131,14 +127,7 @@ void BM_bare_libcurl(benchmark::State& state) {
     for (auto _ : state) {
         for (int k = 0; k < KEYWORDS; ++k) {
             for (const auto& url : urls) {
-                std::string body;
-                CURL* curl = curl_easy_init();
-                curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-                curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-                curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append_body);
-                curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-                curl_easy_perform(curl);
-                curl_easy_cleanup(curl);
+                const std::string body = bench_support::bare_libcurl_get(url);
                 bytes += body.size();
             }
         }

@@ -40,6 +40,7 @@
 #include "app/app_config.h"
 #include "app/application.h"
 #include "app/main_window.h"
+#include "bench_support.h"
 #include "platform/http_transport.h"
 #include "support/fake_http_server.h"
 
@@ -184,23 +185,6 @@ void BM_tool_start(benchmark::State& state) {
 BENCHMARK(BM_minimal_widgets_start)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(7);
 BENCHMARK(BM_tool_start)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(7);
 
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    using ConsoleReporter::ConsoleReporter;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
-                continue;
-            time[run.run_name.function_name] = run.GetAdjustedRealTime();
-            const auto it = run.counters.find("child_cpu_ms");
-            if (it != run.counters.end())
-                cpu[run.run_name.function_name] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> time, cpu;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -213,13 +197,13 @@ int main(int argc, char** argv) {
     args.insert(args.begin() + 1, interleave);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    MedianReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+    bench_support::MedianReporter reporter("child_cpu_ms");
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double tool = reporter.time["BM_tool_start"];
-    const double minimal = reporter.time["BM_minimal_widgets_start"];
+    const double tool = reporter.wall["BM_tool_start"];
+    const double minimal = reporter.wall["BM_minimal_widgets_start"];
     if (tool > 0 && minimal > 0)
         std::printf("tool start-up / minimal Widgets start-up (medians): %.2f (goal: at most 3); child CPU: %.2f\n",
-                    tool / minimal, reporter.cpu["BM_tool_start"] / reporter.cpu["BM_minimal_widgets_start"]);
+                    tool / minimal, reporter.counter["BM_tool_start"] / reporter.counter["BM_minimal_widgets_start"]);
     benchmark::Shutdown();
     return 0;
 }
