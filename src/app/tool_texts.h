@@ -2,17 +2,9 @@
 
 // The GBK texts of the result-list tools and the notes window.
 
-#include <string>
-
-#include "text/code_page.h"
+#include "app/gbk_text_macro.h"
 
 namespace app::tool_texts {
-
-#define SITEHARVEST_GBK_TEXT(name, utf8)                                                                               \
-    inline const std::string& name() {                                                                                 \
-        static const std::string text = text::utf8_to_ansi(reinterpret_cast<const char*>(utf8));                       \
-        return text;                                                                                                   \
-    }
 
 // Save
 SITEHARVEST_GBK_TEXT(results_file_stem, u8"搜索结果")
@@ -30,7 +22,5 @@ SITEHARVEST_GBK_TEXT(notes_description,
                      u8"3.自动过滤已定义好的域名,以提高后续工作效率,可去重复,可一键保存\r\n")
 SITEHARVEST_GBK_TEXT(tutorial_button, u8"使 用 教 程")
 SITEHARVEST_GBK_TEXT(subscribe_button, u8"订阅邮件免费获得商业软件内测资格")
-
-#undef SITEHARVEST_GBK_TEXT
 
 } // namespace app::tool_texts

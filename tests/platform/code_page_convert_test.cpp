@@ -39,6 +39,19 @@ void append_utf8(std::string& out, char32_t c) {
 
 // Every code point, in runs of 256, so that mappings, best-fit fallbacks and
 // substitutions are all compared.
+
+// About 40 KB of the given pieces with random single bytes between them.
+std::string random_mix(const std::vector<std::string>& pieces, std::mt19937& random) {
+    std::string bytes;
+    while (bytes.size() < 40000) {
+        if (random() % 4 == 0)
+            bytes += static_cast<char>(random() % 256);
+        else
+            bytes += pieces[random() % pieces.size()];
+    }
+    return bytes;
+}
+
 TEST(CodePageConvert, EveryCodePointFromUtf8ToGbk) {
     for (char32_t start = 0; start < 0x110000; start += 256) {
         if (start >= 0xD800 && start < 0xE000)
@@ -92,13 +105,7 @@ TEST(CodePageConvert, RandomBytesGiveTheSameResultBothWays) {
                                              std::string(1, '\0')};
     std::mt19937 random(20240607);
     for (int round = 0; round < 40; ++round) {
-        std::string bytes;
-        while (bytes.size() < 40000) {
-            if (random() % 4 == 0)
-                bytes += static_cast<char>(random() % 256);
-            else
-                bytes += pieces[random() % pieces.size()];
-        }
+        const std::string bytes = random_mix(pieces, random);
         for (const auto& [from, to] :
              {std::pair{CodePage::utf8, CodePage::gbk}, std::pair{CodePage::gbk, CodePage::utf8},
               std::pair{CodePage::big5, CodePage::utf8}}) {
@@ -177,13 +184,7 @@ TEST(CodePageConvert, RandomGbkDecodesAsIcuDoes) {
         "\x81", "\xD7\xFA",          "\xFE\x50", std::string(1, '\0')};
     std::mt19937 random(20240608);
     for (int round = 0; round < 40; ++round) {
-        std::string bytes;
-        while (bytes.size() < 40000) {
-            if (random() % 4 == 0)
-                bytes += static_cast<char>(random() % 256);
-            else
-                bytes += pieces[random() % pieces.size()];
-        }
+        const std::string bytes = random_mix(pieces, random);
         ASSERT_EQ(platform::to_utf16(bytes, CodePage::gbk), icu_gbk_to_utf16(bytes)) << "round " << round;
     }
 }

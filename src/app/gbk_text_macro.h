@@ -1,0 +1,15 @@
+#pragma once
+
+// Declares a named GBK text, spelled in UTF-8 and converted once, on first use:
+// SITEHARVEST_GBK_TEXT(save_succeeded, u8"保存成功") gives `const std::string& save_succeeded()`.
+// The text headers of the app (ui_texts.h, tool_texts.h) declare their texts with it.
+
+#include <string>
+
+#include "text/code_page.h"
+
+#define SITEHARVEST_GBK_TEXT(name, utf8)                                                                               \
+    inline const std::string& name() {                                                                                 \
+        static const std::string text = text::utf8_to_ansi(reinterpret_cast<const char*>(utf8));                       \
+        return text;                                                                                                   \
+    }
