@@ -81,7 +81,7 @@ Fixture& fixture() {
 
 class CountingResults : public harvest::ResultList {
 public:
-    void add_row(const std::string&, const std::string&) override { ++rows; }
+    void add_row(const results::ResultRow&) override { ++rows; }
     std::atomic<int> rows{0};
 };
 

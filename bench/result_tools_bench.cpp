@@ -19,6 +19,7 @@
 #include "app/message_box.h"
 #include "app/result_list_model.h"
 #include "app/result_tools.h"
+#include "results/results_files.h"
 #include "text/code_page.h"
 
 namespace {
@@ -81,9 +82,10 @@ void BM_save(benchmark::State& state) {
         state.PauseTiming();
         auto list = std::make_unique<ShownList>(rows);
         std::string saved_text;
+        results::ResultsFiles files;
         app::message_box_seam::set_next_answer(app::MessageAnswer::ok);
         state.ResumeTiming();
-        app::save_results(*list->model, saved_text, program_dir, nullptr);
+        app::save_results(*list->model, saved_text, files, program_dir, nullptr);
         state.PauseTiming();
         if (list->model->row_count() != 0)
             state.SkipWithError("save failed");

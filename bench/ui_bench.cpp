@@ -134,8 +134,8 @@ void BM_TenThousandRowsMemory(benchmark::State& state) {
         app::WindowLink link(window.get(), window->shared_state());
         std::thread worker([&] {
             for (int i = 0; i < 10000; ++i)
-                link.add_row("http://www.site" + std::to_string(i) + ".example.com/",
-                             "Title of the page " + std::to_string(i));
+                link.add_row({.site_url = "http://www.site" + std::to_string(i) + ".example.com/",
+                              .title = "Title of the page " + std::to_string(i)});
             done = true;
         });
         std::vector<double> stalls = probe_stalls([&] { return !done.load(); });

@@ -5,15 +5,18 @@
 
 #include <string>
 
+#include "harvest/harvest_keyword.h"
+
 namespace app {
 
 struct AppConfig {
-    std::string search_host;   // mobile web-search host, "host" or "host:port"
-    std::string suggest_host;  // query-suggestion host, "host" or "host:port"
-    std::string version_url;   // published version text
-    std::string home_url;      // maker's home page (GBK)
-    std::string subscribe_url; // mailing-list subscription page (GBK)
-    std::string program_dir;   // GBK path of the folder for the exclusion and result files
+    std::string search_host;           // mobile web-search host, "host" or "host:port"
+    std::string suggest_host;          // query-suggestion host, "host" or "host:port"
+    std::string version_url;           // published version text
+    std::string home_url;              // maker's home page (GBK)
+    std::string subscribe_url;         // mailing-list subscription page (GBK)
+    std::string program_dir;           // GBK path of the folder for the exclusion and result files
+    harvest::RunSettings run_settings; // the waits of a run
 };
 
 // The addresses of the build and the directory of the running program.

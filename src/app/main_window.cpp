@@ -20,6 +20,7 @@
 #include "app/result_tools.h"
 #include "app/run_control.h"
 #include "app/ui_texts.h"
+#include "platform/memory_trim.h"
 #include "platform/shell.h"
 
 namespace app {
@@ -144,7 +145,7 @@ void MainWindow::connect_events() {
     connect(pause_button_, &QPushButton::clicked, this, [this] { pause_search(*this); });
     connect(stop_button_, &QPushButton::clicked, this, [this] { stop_search(*this); });
     connect(save_button_, &QPushButton::clicked, this,
-            [this] { save_results(results_, state_->saved_text, config_.program_dir, this); });
+            [this] { save_results(results_, state_->saved_text, state_->results_files, config_.program_dir, this); });
     connect(deduplicate_button_, &QPushButton::clicked, this, [this] { deduplicate_results(results_); });
     connect(notes_button_, &QPushButton::clicked, this,
             [this] { show_notes_window(this, config_.home_url, config_.subscribe_url); });
@@ -214,8 +215,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void MainWindow::load_dropped(const QMimeData* data) {
-    const QStringList paths = local_files(data);
+void MainWindow::load_dropped(const QMimeData* mime_data) {
+    const QStringList paths = local_files(mime_data);
     if (!paths.isEmpty())
         load_dropped_files(*main_keyword_box_, paths);
 }

@@ -83,7 +83,7 @@ private:
     void build_controls();
     void connect_events();
     void main_window_created();
-    void load_dropped(const QMimeData* data);
+    void load_dropped(const QMimeData* mime_data);
 
     AppConfig config_;
     MainWindowHooks hooks_;

@@ -8,13 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "results/result_row.h"
+
 namespace app {
 
-struct ResultRow {
-    std::string index_text;
-    std::string site_url;
-    std::string title;
-};
+using results::ResultRow;
 
 class ResultListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -31,6 +29,7 @@ public:
     int append_row(ResultRow row);
     const ResultRow& row(int index) const { return rows_[static_cast<std::size_t>(index)]; }
     int row_count() const { return static_cast<int>(rows_.size()); }
+    const std::vector<ResultRow>& rows() const { return rows_; }
     // Keeps the rows whose flag is true, in order, in one pass and one view update.
     // Rows past the end of `keep` stay.
     void keep_rows(const std::vector<bool>& keep);

@@ -10,6 +10,10 @@
 class QWidget;
 class QPlainTextEdit;
 
+namespace results {
+class ResultsFiles;
+}
+
 namespace app {
 
 class ResultListModel;
@@ -20,7 +24,8 @@ void deduplicate_results(ResultListModel& list);
 
 // Appends every address to saved_text and writes it to 搜索结果<N+1>.txt in
 // program_dir (a GBK path); on success tells the user "保存成功" and removes the rows it wrote.
-void save_results(ResultListModel& list, std::string& saved_text, const std::string& program_dir, QWidget* parent);
+void save_results(ResultListModel& list, std::string& saved_text, results::ResultsFiles& files,
+                  const std::string& program_dir, QWidget* parent);
 
 // Replaces the main keyword box with the contents of the dropped files, joined in drop
 // order (GBK or UTF-8 accepted, CR LF line ends). Unreadable drops leave the box as is.

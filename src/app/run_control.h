@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/session_state.h"
+#include "harvest/harvest_keyword.h"
 
 namespace app {
 
@@ -27,6 +28,7 @@ struct DispatcherSetup {
     QPointer<MainWindow> window;
     std::string search_host;
     std::string program_dir;
+    harvest::RunSettings settings;
 };
 
 // Body of a dispatcher thread: one run over the long-tail list of the window.

@@ -5,47 +5,13 @@
 #include <mutex>
 #include <string>
 
-#include "platform/named_semaphore.h"
+#include "harvest/run_shared.h"
+#include "results/results_files.h"
 
 namespace app {
 
-// result_count: written by a dispatcher thread after each added row, read on the UI
-// thread and by dispatchers; guarded by its own small mutex, never by result_lock.
-class ResultCount {
-public:
-    std::string get() const {
-        std::lock_guard guard(mutex_);
-        return text_;
-    }
-    void set(std::string text) {
-        std::lock_guard guard(mutex_);
-        text_ = std::move(text);
-    }
-    void release() { set({}); }
-
-private:
-    mutable std::mutex mutex_;
-    std::string text_;
-};
-
-// work_semaphore: the semaphore the latest run opened. Only a weak reference: each
-// dispatcher holds its own and lets go at the end of its run, so once no run holds it
-// the name is free for a run with another thread count.
-class SemaphoreRef {
-public:
-    std::shared_ptr<platform::NamedSemaphore> get() const {
-        std::lock_guard guard(mutex_);
-        return semaphore_.lock();
-    }
-    void set(const std::shared_ptr<platform::NamedSemaphore>& semaphore) {
-        std::lock_guard guard(mutex_);
-        semaphore_ = semaphore;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::weak_ptr<platform::NamedSemaphore> semaphore_;
-};
+using harvest::ResultCount;
+using harvest::SemaphoreRef;
 
 // The process-wide run state. The window and every dispatcher share it, so it lives
 // as long as the last of them.
@@ -58,6 +24,7 @@ struct SessionState {
     SemaphoreRef work_semaphore;
     std::atomic<int> live_dispatchers{0}; // dispatcher threads started and not yet ended
     std::string saved_text;               // every address saved so far, GBK, CR LF lines; UI thread only
+    results::ResultsFiles results_files;  // the results files this process wrote; UI thread only
 };
 
 // Gives back the texts result_count and saved_text; runs when the program ends.

@@ -2,13 +2,11 @@
 
 // The GBK texts of the result-list tools and the notes window.
 
-#include "app/gbk_text_macro.h"
+#include "text/gbk_text_macro.h"
 
 namespace app::tool_texts {
 
 // Save
-SITEHARVEST_GBK_TEXT(results_file_stem, u8"搜索结果")
-SITEHARVEST_GBK_TEXT(results_file_suffix, u8".txt")
 SITEHARVEST_GBK_TEXT(information_caption, u8"信息：")
 SITEHARVEST_GBK_TEXT(save_succeeded, u8"保存成功")
 SITEHARVEST_GBK_TEXT(save_failed, u8"保存失败，文件无法写入：")

@@ -27,7 +27,7 @@ template <typename Read> std::string read_on_ui_thread(const QPointer<MainWindow
 WindowLink::WindowLink(QPointer<MainWindow> window, std::shared_ptr<SessionState> state)
     : window_(std::move(window)), state_(std::move(state)) {}
 
-bool WindowLink::window_alive() const {
+bool WindowLink::window_alive() {
     bool alive = false;
     platform::run_on_ui_thread([&] { alive = !window_.isNull(); });
     return alive;
@@ -41,7 +41,7 @@ std::string WindowLink::thread_count_text() const {
     return read_on_ui_thread(window_, [](MainWindow& window) { return box_text(window.thread_count_box()); });
 }
 
-std::string WindowLink::pages_text() const {
+std::string WindowLink::pages_text() {
     return read_on_ui_thread(window_, [](MainWindow& window) { return box_text(window.pages_box()); });
 }
 
@@ -52,13 +52,15 @@ void WindowLink::set_progress_maximum(int maximum) {
     });
 }
 
-void WindowLink::add_row(const std::string& site_url, const std::string& title) {
+void WindowLink::add_row(const results::ResultRow& row) {
     platform::run_on_ui_thread([&] {
         MainWindow* window = window_.data();
         if (!window)
             return;
         ResultListModel& list = window->results();
-        list.append_row(ResultRow{std::to_string(list.row_count()), site_url, title});
+        ResultRow shown = row;
+        shown.index_text = std::to_string(list.row_count());
+        list.append_row(std::move(shown));
         const std::string rows = std::to_string(list.row_count());
         state_->result_count.set(rows);
         ProgressBar& bar = window->progress_bar();

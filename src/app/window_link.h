@@ -10,26 +10,26 @@
 #include <string>
 
 #include "app/session_state.h"
-#include "harvest/harvest_keyword.h"
+#include "harvest/run_keywords.h"
 
 namespace app {
 
 class MainWindow;
 
-class WindowLink : public harvest::ResultList {
+class WindowLink : public harvest::RunWindow {
 public:
     WindowLink(QPointer<MainWindow> window, std::shared_ptr<SessionState> state);
 
-    bool window_alive() const;
-    std::string long_tail_text() const;     // 编辑框1, CR LF lines
-    std::string thread_count_text() const;  // 编辑框4
-    std::string pages_text() const;         // 编辑框2
-    void set_progress_maximum(int maximum); // 进度条1
+    bool window_alive() override;
+    std::string long_tail_text() const;    // 编辑框1, CR LF lines
+    std::string thread_count_text() const; // 编辑框4
+    std::string pages_text() override;     // 编辑框2
+    void set_progress_maximum(int maximum) override;
 
     // The five steps of adding a row in one visit to the UI thread, so that no handler
     // ever sees a row half made: append the row with its insertion index, set
     // result_count, show the progress bar full, write the running status text.
-    void add_row(const std::string& site_url, const std::string& title) override;
+    void add_row(const results::ResultRow& row) override;
 
 private:
     QPointer<MainWindow> window_;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/named_semaphore.h"
+#include "results/result_row.h"
 
 namespace harvest {
 
@@ -15,9 +16,15 @@ class ResultList {
 public:
     virtual ~ResultList() = default;
     // Adds one row in one step on the UI thread: appends it with its 0-based insertion
-    // index, the site and the title, sets result_count to the row count, shows the
-    // progress bar full and writes the running status text.
-    virtual void add_row(const std::string& site_url, const std::string& title) = 0;
+    // index as index_text (the worker leaves that field empty), sets result_count to
+    // the row count, shows the progress bar full and writes the running status text.
+    virtual void add_row(const results::ResultRow& row) = 0;
+};
+
+// The waits of a run. The program keeps these; tests shorten them.
+struct RunSettings {
+    double row_pause_ms = 1000; // after each added row
+    double end_wait_ms = 5000;  // after the last keyword of a run
 };
 
 // What one harvesting worker shares with its run.
@@ -26,8 +33,9 @@ struct HarvestRun {
     std::mutex& result_lock;                                  // held for a whole keyword
     std::shared_ptr<platform::NamedSemaphore> work_semaphore; // may be null: no slot limit
     ResultList& results;
-    std::string search_host;             // "host" or "host:port"
-    std::string program_dir;             // GBK path of the exclusion file's folder
+    std::string search_host; // "host" or "host:port"
+    std::string program_dir; // GBK path of the exclusion file's folder
+    RunSettings settings = {};
 };
 
 // The mobile web-search host the tool was built for.

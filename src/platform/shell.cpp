@@ -5,8 +5,6 @@
 #include <QString>
 #include <QUrl>
 
-#include <malloc.h>
-
 #include "platform/code_page.h"
 
 namespace platform {
@@ -23,10 +21,6 @@ void open_with_shell(const std::string& target) {
         url = QUrl::fromUserInput(text);
     if (url.isValid())
         QDesktopServices::openUrl(url);
-}
-
-void trim_working_set() {
-    malloc_trim(0);
 }
 
 } // namespace platform

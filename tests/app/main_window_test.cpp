@@ -149,9 +149,9 @@ TEST_F(MainWindowTest, BoxesReadAsGbkWithCrLfBetweenLines) {
     EXPECT_EQ(app::box_text(box), gbk(u8"one\r\n二\r\nthree\r\n"));
     EXPECT_TRUE(box.textCursor().atEnd());
 
-    QLineEdit& pages = window().pages_box();
-    app::set_box_text(pages, gbk(u8"３页"));
-    EXPECT_EQ(app::box_text(pages), gbk(u8"３页"));
+    QLineEdit& pages_box = window().pages_box();
+    app::set_box_text(pages_box, gbk(u8"３页"));
+    EXPECT_EQ(app::box_text(pages_box), gbk(u8"３页"));
 }
 
 TEST_F(MainWindowTest, CreationRunsTheVersionCheckOnceBeforeInputAndAcceptsDrops) {

@@ -12,6 +12,7 @@
 
 #include "app/message_box.h"
 #include "app/result_list_model.h"
+#include "results/results_files.h"
 #include "support/gbk_literal.h"
 
 namespace {
@@ -91,12 +92,13 @@ protected:
     }
     void save() {
         seam::set_next_answer(app::MessageAnswer::ok);
-        app::save_results(model_, saved_text_, program_dir(), nullptr);
+        app::save_results(model_, saved_text_, files_, program_dir(), nullptr);
     }
 
     QTemporaryDir dir_;
     app::ResultListModel model_;
     std::string saved_text_;
+    results::ResultsFiles files_;
 };
 
 TEST_F(SaveResults, WritesEveryAddressOfAllSavesToTheFileNamedAfterTheCount) {
@@ -131,7 +133,7 @@ TEST_F(SaveResults, FailedWriteKeepsRowsAndSavedTextAndNamesTheFile) {
     const std::string missing = program_dir() + "/missing";
 
     seam::set_next_answer(app::MessageAnswer::ok);
-    app::save_results(model_, saved_text_, missing, nullptr);
+    app::save_results(model_, saved_text_, files_, missing, nullptr);
     EXPECT_EQ(seam::last_shown().caption, QStringLiteral("信息："));
     EXPECT_TRUE(seam::last_shown().text.contains(QStringLiteral("missing/搜索结果3.txt")))
         << seam::last_shown().text.toStdString();
@@ -141,7 +143,7 @@ TEST_F(SaveResults, FailedWriteKeepsRowsAndSavedTextAndNamesTheFile) {
     // Once the folder can be written, each address is in the file once.
     std::filesystem::create_directory(file(u8"missing"));
     seam::set_next_answer(app::MessageAnswer::ok);
-    app::save_results(model_, saved_text_, missing, nullptr);
+    app::save_results(model_, saved_text_, files_, missing, nullptr);
     EXPECT_EQ(read(u8"missing/搜索结果3.txt"), "http://old.com/\r\nhttp://a.com/\r\nhttp://b.com/\r\n");
     EXPECT_EQ(seam::last_shown().text, QStringLiteral("保存成功"));
     EXPECT_EQ(model_.row_count(), 0);

@@ -58,9 +58,9 @@ protected:
         return out;
     }
 
-    void start(app::MainWindow& w, const std::string& long_tail, const char* pages, const char* threads = "") {
+    void start(app::MainWindow& w, const std::string& long_tail, const char* page_count, const char* threads = "") {
         app::set_box_text(w.long_tail_box(), long_tail);
-        w.pages_box().setText(pages);
+        w.pages_box().setText(page_count);
         w.thread_count_box().setText(threads);
         w.search_button().click();
     }

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ExclusionCase{"EmptyFile", "", "http://a.com/", false},
                     ExclusionCase{"BinaryUpToZero", "a.com\0b.com"s, "http://b.com/", false},
                     ExclusionCase{"BinaryBeforeZero", "\x01\x02\r\na.com\0b.com"s, "http://a.com/", true}),
-    [](const testing::TestParamInfo<ExclusionCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ExclusionCase>& case_info) { return case_info.param.name; });
 
 class ExclusionFile : public testing::Test {
 protected:

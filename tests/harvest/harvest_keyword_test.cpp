@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                           }},
         FailingServerCase{"RedirectLoop",
                           [](const RecordedRequest& request) { return Reply::redirect(request.target); }}),
-    [](const testing::TestParamInfo<FailingServerCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<FailingServerCase>& case_info) { return case_info.param.name; });
 
 TEST_F(HarvestKeyword, RefusedConnectionsAddNothing) {
     std::string closed_host;

@@ -20,15 +20,21 @@ struct Row {
 
 class RecordingResults : public harvest::ResultList {
 public:
-    void add_row(const std::string& site_url, const std::string& title) override {
+    void add_row(const results::ResultRow& row) override {
         std::lock_guard guard(mutex_);
-        rows_.push_back({site_url, title});
+        rows_.push_back({row.site_url, row.title});
+        full_rows_.push_back(row);
         if (on_add)
             on_add();
     }
     std::vector<Row> rows() const {
         std::lock_guard guard(mutex_);
         return rows_;
+    }
+    // Every row as the harvester handed it over, with keyword, page, rank and rule.
+    std::vector<results::ResultRow> full_rows() const {
+        std::lock_guard guard(mutex_);
+        return full_rows_;
     }
     // The rows so far; the list starts empty again.
     std::vector<Row> take() {
@@ -46,6 +52,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<Row> rows_;
+    std::vector<results::ResultRow> full_rows_;
 };
 
 // The page offset of a result-page request, -1 when it has none.

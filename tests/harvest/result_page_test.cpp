@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Titles, TitleCleaning,
                                          // 33 bytes: the last 30 would start inside the first character.
                                          TitleCase{"CutNeverHalvesACharacter", guo16 + "a", guo16.substr(4) + "a"},
                                          TitleCase{"ChineseWithEm", gbk(u8"<em>中文</em>标题"), gbk(u8"中文标题")}),
-                         [](const testing::TestParamInfo<TitleCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<TitleCase>& case_info) { return case_info.param.name; });
 
 TEST(PageEntries, FindsEveryWellFormedEntryInPageOrder) {
     std::string page = "<html><body>\n";

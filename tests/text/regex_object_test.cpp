@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   true,
                   {"<b>1</b>", "<b>2</b>"}}),
-    [](const testing::TestParamInfo<MatchCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<MatchCase>& case_info) { return std::string(case_info.param.name); });
 
 TEST(RegexObject, EntryPatternWithDefaultsFindsUpperCaseTagsAndSkipsEntriesBrokenByLineFeed) {
     const std::string page = "<html>" + entry("1", "Broken\nTitle", "abs", "a.com") + "\n" + "<DIV>" +
@@ -233,7 +233,9 @@ INSTANTIATE_TEST_SUITE_P(Positions, RegexPosition,
                              PositionCase{"group_text_also_earlier_in_match", "(x)-(x)", "x-x", 1, 2, "x", 0},
                              PositionCase{"group_not_taking_part", "a(z)?", "ba", 1, 1, "", 1},
                              PositionCase{"not_found_after_conversion", "b.", "ab\x81", 1, 0, "b?", -2}),
-                         [](const testing::TestParamInfo<PositionCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<PositionCase>& case_info) {
+                             return std::string(case_info.param.name);
+                         });
 
 struct ReplaceCase {
     const char* name;
@@ -262,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReplaceCase{"two_digits_fall_back_to_one", "k(\\d)", false, "$10", u8"10=v1; K2=值2"},
                     ReplaceCase{"group_not_taking_part", "k(z)?\\d", true, "<$1>", u8"<>=v1; <>=值2"},
                     ReplaceCase{"no_match_keeps_subject", "zzz", true, "x", u8"k1=v1; K2=值2"}),
-    [](const testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ReplaceCase>& case_info) { return std::string(case_info.param.name); });
 
 TEST(RegexObject, TextsEndAtTheirFirstZeroByte) {
     RegexObject regex;

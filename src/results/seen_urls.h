@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace app {
+namespace results {
 
 class SeenUrls {
 public:
@@ -54,4 +54,4 @@ private:
     std::int32_t last_ = 0;
 };
 
-} // namespace app
+} // namespace results

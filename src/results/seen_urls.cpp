@@ -1,8 +1,8 @@
-#include "app/seen_urls.h"
+#include "results/seen_urls.h"
 
 #include "text/gbk.h"
 
-namespace app {
+namespace results {
 
 namespace {
 
@@ -159,4 +159,4 @@ bool SeenUrls::occurs(std::string_view address) const {
     return true;
 }
 
-} // namespace app
+} // namespace results

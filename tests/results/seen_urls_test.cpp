@@ -1,4 +1,4 @@
-#include "app/seen_urls.h"
+#include "results/seen_urls.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ TEST(SeenUrls, KeepsWhatTheJoinedTextRuleKeeps) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(kept_by<JoinedText>(c.addresses), c.kept) << "reference rule";
-        EXPECT_EQ(kept_by<app::SeenUrls>(c.addresses), c.kept);
+        EXPECT_EQ(kept_by<results::SeenUrls>(c.addresses), c.kept);
     }
 }
 
@@ -88,7 +88,7 @@ TEST(SeenUrls, AgreesWithTheJoinedTextOnRandomLists) {
                 address += pieces[random() % (with_breaks ? pieces.size() : pieces.size() - 2)];
         }
         const auto expected = kept_by<JoinedText>(addresses);
-        const auto actual = kept_by<app::SeenUrls>(addresses);
+        const auto actual = kept_by<results::SeenUrls>(addresses);
         if (expected != actual) {
             std::string listing;
             for (const auto& address : addresses) {
