@@ -11,6 +11,7 @@
 
 #include "platform/completion_wait.h"
 #include "text/code_page.h"
+#include "web/answer_limits.h"
 #include "web/fetch_record.h"
 #include "web/fetch_texts.h"
 #include "web/web_request_raw.h"
@@ -75,7 +76,7 @@ void worker_ended() {
 void run_worker(const std::shared_ptr<FetchJob>& job) {
     bool wrote = false;
     try {
-        wrote = web_request_raw(job->file, job->cancel);
+        wrote = web_request_raw(job->file, job->cancel, SUGGESTION_ANSWER_LIMIT);
     } catch (...) {
         // Out of memory mid-request: the caller sees no result form.
     }

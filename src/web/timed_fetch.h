@@ -20,7 +20,8 @@ namespace web {
 // seconds, 60 when left out. `conversion` 1 converts the body from UTF-8, 2 from Big5 to
 // simplified GBK, anything else returns it unchanged. The out-parameters are written only
 // when supplied and only when the request ended in time. An empty or blank `url` gives an
-// empty result without a request.
+// empty result without a request. An answer over SUGGESTION_ANSWER_LIMIT bytes
+// (web/answer_limits.h) fails the request: the result is empty.
 text::ByteBlock timed_fetch(std::string& url, int method = 0, std::string_view proxy = {},
                             std::string_view headers = {}, std::string_view post_bytes = {},
                             std::string_view cookies = {}, std::optional<int> time_limit = std::nullopt,

@@ -111,7 +111,7 @@ std::optional<platform::HttpRequest> raw_http_request(const FetchRecord& record)
     return request;
 }
 
-bool web_request_raw(MemoryFile& file, std::shared_ptr<const std::atomic<bool>> cancel) {
+bool web_request_raw(MemoryFile& file, std::shared_ptr<const std::atomic<bool>> cancel, std::size_t body_limit) {
     file.rewind();
     auto read = read_record(file);
     if (!read)
@@ -124,7 +124,10 @@ bool web_request_raw(MemoryFile& file, std::shared_ptr<const std::atomic<bool>> 
     if (!request)
         return write_result(file, record, {}, {}, {});
     request->cancel = std::move(cancel);
+    request->body_limit = body_limit;
     platform::HttpResponse response = platform::perform(*request);
+    if (response.too_large)
+        return write_result(file, record, {}, {}, {});
 
     RawCookies cookies = raw_cookies_from_headers(response.raw_headers);
     // A request its caller has given up on leaves nothing behind in the store.

@@ -117,9 +117,9 @@ TEST_F(ExpansionFaults, RefusedServiceAppendsNothing) {
     EXPECT_EQ(boxes.long_tail, "");
 }
 
-// The whole answer is fetched, the list need not come first in it, and what the fetch
-// holds on the way stays a small multiple of it.
-TEST_F(ExpansionFaults, FiftyMegabyteAnswerInBoundedMemory) {
+// An answer past the suggestion limit is a failed request: nothing of it is appended,
+// not even the list it starts with, and the run goes on with the next keyword.
+TEST_F(ExpansionFaults, AnswerPastTheLimitAppendsNothing) {
     constexpr std::size_t size = 50 * MiB;
     FakeHttpServer server([&](const RecordedRequest& request) {
         if (!for_first_keyword(request))
@@ -132,14 +132,11 @@ TEST_F(ExpansionFaults, FiftyMegabyteAnswerInBoundedMemory) {
     boxes.main = "a\r\nb";
     const test_support::PeakMemory peak;
     keywords::expand_keywords(boxes, server.host_port());
-    EXPECT_EQ(boxes.long_tail, "a1\r\na2\r\nb1\r\n");
-    // The time-limited fetch holds about 3 times the body at its peak; one more copy on
-    // the way would break this bound.
+    EXPECT_EQ(boxes.long_tail, "b1\r\n");
     const std::size_t gained = peak.gained();
     RecordProperty("peak_gain_mib", std::to_string(gained / MiB));
     if (test_support::PeakMemory::measurable()) {
-        EXPECT_GE(gained, size);
-        EXPECT_LE(gained, 7 * size / 2) << gained / MiB << " MiB";
+        EXPECT_LE(gained, 16 * MiB) << gained / MiB << " MiB";
     }
 }
 
