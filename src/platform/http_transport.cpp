@@ -74,6 +74,7 @@ struct Transfer {
     bool head_done = false;
     const std::atomic<bool>* cancel = nullptr;
     std::chrono::milliseconds idle_timeout{0};
+    std::size_t body_limit = 0;
     bool connected = false;
     Clock::time_point last_activity;
     curl_off_t uploaded = 0;
@@ -110,15 +111,23 @@ std::uint64_t bytes_received(const Transfer& transfer) {
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     transfer->last_activity = Clock::now();
-    try {
-        transfer->response.body.append(data, size * count);
-    } catch (const std::bad_alloc&) {
-        // Nothing bounds a body, so memory may run out: the transfer then ends with what
-        // it holds. An exception must not unwind through curl, which would leave the
-        // handle and its connection behind.
+    const std::size_t length = size * count;
+    std::string& body = transfer->response.body;
+    if (transfer->body_limit != 0 && length > transfer->body_limit - body.size()) {
+        // Past the limit nothing of the answer is used, so its memory goes at once.
+        transfer->response.too_large = true;
+        std::string().swap(body);
         return 0;
     }
-    return size * count;
+    try {
+        body.append(data, length);
+    } catch (const std::bad_alloc&) {
+        // Without a limit, memory may run out: the transfer then ends with what it holds.
+        // An exception must not unwind through curl, which would leave the handle and its
+        // connection behind.
+        return 0;
+    }
+    return length;
 }
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
@@ -206,6 +215,7 @@ HttpResponse perform_once(const HttpRequest& request) {
     Transfer transfer;
     transfer.cancel = request.cancel.get();
     transfer.idle_timeout = request.idle_timeout;
+    transfer.body_limit = request.body_limit;
     CURL* curl = curl_easy_init();
     if (!curl)
         return transfer.response;
@@ -279,10 +289,14 @@ HttpResponse perform_once(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, on_debug);
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+    char error[CURL_ERROR_SIZE] = "";
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
 
     // A failure mid-way is no error to the caller: the body holds what arrived.
-    curl_easy_perform(curl);
+    const CURLcode code = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
+    if (code != CURLE_OK)
+        transfer.response.error = error[0] != '\0' ? error : curl_easy_strerror(code);
     if (!transfer.head_done) {
         // A head cut off by the failure is no response head.
         transfer.response.completed = false;
@@ -327,21 +341,28 @@ void init_http() {
 HttpResponse perform(const HttpRequest& request) {
     init_http();
     HttpRequest hop = request;
+    std::vector<std::string> followed;
     for (int redirects = 0;; ++redirects) {
         HttpResponse response = perform_once(hop);
-        if (request.cookie_store && response.completed)
+        const auto result = [&]() -> HttpResponse {
+            response.final_url = (hop.secure ? "https://" : "http://") + host_line_value(hop) + hop.object_path;
+            response.redirects = std::move(followed);
+            return std::move(response);
+        };
+        if (request.cookie_store && response.completed && !response.too_large)
             store_cookies(*request.cookie_store, hop.host, response.raw_headers);
         if (!request.follow_redirects || redirects >= request.max_redirects || !response.completed ||
-            (request.cancel && request.cancel->load()))
-            return response;
+            response.too_large || (request.cancel && request.cancel->load()))
+            return result();
         const std::optional<std::string> location = redirect_location(response.status, response.raw_headers);
         if (!location)
-            return response;
+            return result();
         const std::optional<RedirectTarget> next =
             resolve_redirect(hop.secure, hop.host, hop.port, hop.object_path, *location);
         // Leaving https for plain http would expose what the request carries.
         if (!next || (hop.secure && !next->secure))
-            return response;
+            return result();
+        followed.push_back(*location);
         hop.secure = next->secure;
         hop.host = next->host;
         hop.port = next->port;

@@ -20,9 +20,13 @@
 // limit, or when following is off, the redirect answer itself is the result. With a
 // cookie store, every Set-Cookie of every answer, redirects included, is stored for the
 // host that sent it, and each hop sends what the store holds for its host and path.
+//
+// A body limit ends the transfer as soon as the body passes it: the answer is then a
+// failure with no body, and its cookies are not stored.
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -84,6 +88,7 @@ struct HttpRequest {
     // has arrived. Checked about once a second.
     std::chrono::milliseconds idle_timeout = default_idle_timeout();
     int max_redirects = 20;
+    std::size_t body_limit = 0; // most body bytes taken from one answer; 0: no limit
 };
 
 struct HttpResponse {
@@ -94,6 +99,11 @@ struct HttpResponse {
     // empty line that ends the head (CR LF), as the server sent them (bare LF made CR LF).
     std::string raw_headers;
     std::string wire_request; // the request head as sent last, for tests
+    std::string final_url;    // the address of the last request sent
+    // The Location of each redirect followed (trimmed, fragment removed), in order.
+    std::vector<std::string> redirects;
+    std::string error;      // libcurl's error text of the last exchange; empty when it ended well
+    bool too_large = false; // the body passed the request's limit; `body` is then empty
 };
 
 HttpResponse perform(const HttpRequest& request);

@@ -1,6 +1,7 @@
 #include "update/check_version.h"
 
-#include "web/web_request.h"
+#include "web/answer_limits.h"
+#include "web/page_fetch.h"
 
 namespace update {
 
@@ -9,7 +10,14 @@ std::string default_version_url() {
 }
 
 void check_version(VersionView& view, const std::string& version_url) {
-    const std::string fetched = web::fetch_page_text(version_url);
+    std::string fetched;
+    // No address: the tool has no site of its own to ask.
+    if (!version_url.empty()) {
+        const web::PageFetch page = web::fetch_page(version_url, web::VERSION_TEXT_LIMIT);
+        // An error page (a 404 of a site that publishes no version file) is no version text.
+        if (page.status >= 200 && page.status < 300)
+            fetched = page.text;
+    }
     view.set_latest_version(fetched);
     // A check that could not run (no answer, or an empty one) says nothing about the
     // user's version, so it asks nothing either.

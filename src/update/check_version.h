@@ -19,9 +19,14 @@ public:
     virtual void stop_version_timer() = 0;                        // period of 时钟1 to 0
 };
 
-// The address of the published version text the tool was built for.
+// The address of the published version text the tool was built for; empty when it was
+// built without one.
 std::string default_version_url();
 
+// Shows the published version and offers the update when it differs from ours. Only a
+// 2xx answer of at most VERSION_TEXT_LIMIT bytes gives a version text; without one
+// (an empty address, which sends nothing, an error answer, a failed request) 标签8 stays
+// empty and nothing is asked.
 void check_version(VersionView& view, const std::string& version_url);
 
 } // namespace update

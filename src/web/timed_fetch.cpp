@@ -11,6 +11,7 @@
 
 #include "platform/completion_wait.h"
 #include "text/code_page.h"
+#include "web/answer_limits.h"
 #include "web/fetch_record.h"
 #include "web/fetch_texts.h"
 #include "web/web_request_raw.h"
@@ -21,7 +22,7 @@ namespace {
 
 using Clock = platform::Completion::Clock;
 
-constexpr std::chrono::milliseconds DEFAULT_LIMIT{60000};
+std::atomic<std::chrono::milliseconds::rep> default_limit_ms{60000};
 
 // What the caller and its worker share. The worker holds its own reference, so an
 // abandoned worker still writes into live memory after the caller has returned.
@@ -32,11 +33,12 @@ struct FetchJob {
     // Written by the worker before it raises `done`; read only after it has.
     bool wrote_result = false;
     Clock::time_point finished;
+    std::chrono::milliseconds limit{0};
 };
 
 std::chrono::milliseconds limit_of(std::optional<int> time_limit) {
     if (!time_limit)
-        return DEFAULT_LIMIT;
+        return default_time_limit();
     return std::chrono::seconds(std::max(*time_limit, 0));
 }
 
@@ -75,7 +77,9 @@ void worker_ended() {
 void run_worker(const std::shared_ptr<FetchJob>& job) {
     bool wrote = false;
     try {
-        wrote = web_request_raw(job->file, job->cancel);
+        // The idle clock starts once connected, after the limit's clock: an idle time-out
+        // as long as the limit can never end the request before its caller gives up.
+        wrote = web_request_raw(job->file, job->cancel, SUGGESTION_ANSWER_LIMIT, job->limit);
     } catch (...) {
         // Out of memory mid-request: the caller sees no result form.
     }
@@ -104,6 +108,7 @@ text::ByteBlock timed_fetch(std::string& url, int method, std::string_view proxy
         url.insert(0, "http://");
 
     auto job = std::make_shared<FetchJob>();
+    job->limit = limit_of(time_limit);
     if (!write_record(job->file, request_record(url, method, proxy, headers, post_bytes, cookies, follow_redirects)))
         return {};
 
@@ -123,7 +128,7 @@ text::ByteBlock timed_fetch(std::string& url, int method, std::string_view proxy
         worker_ended();
         return {};
     }
-    const Clock::time_point deadline = start + limit_of(time_limit);
+    const Clock::time_point deadline = start + job->limit;
 
     // When the worker ended decides, not when the wait noticed: a handler nested inside
     // the wait may hold this thread past the limit.
@@ -146,6 +151,14 @@ text::ByteBlock timed_fetch(std::string& url, int method, std::string_view proxy
     if (returned_cookies)
         *returned_cookies = record->slots[SLOT_COOKIES_BACK];
     return converted(record->slots[SLOT_BODY], conversion);
+}
+
+std::chrono::milliseconds default_time_limit() {
+    return std::chrono::milliseconds(default_limit_ms.load());
+}
+
+void set_default_time_limit(std::chrono::milliseconds limit) {
+    default_limit_ms.store(limit.count());
 }
 
 bool wait_for_fetch_workers(std::chrono::milliseconds timeout) {

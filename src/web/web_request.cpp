@@ -3,6 +3,7 @@
 #include "platform/http_transport.h"
 #include "text/code_page.h"
 #include "web/cookie_helpers.h"
+#include "web/page_fetch.h"
 #include "web/url_helpers.h"
 
 namespace web {
@@ -47,11 +48,12 @@ void complete_header_block(std::string& headers, std::string_view url, std::stri
     }
 }
 
-} // namespace
-
-text::ByteBlock web_request(std::string_view url, int method, std::string_view post_data, std::string* cookies,
-                            std::string* returned_cookies, std::string* headers, std::string* returned_headers,
-                            bool no_redirect, text::ByteBlock* post_bytes, std::string_view proxy) {
+// web_request with the whole answer kept. A body past `body_limit` (0: none) makes the
+// exchange a failure that leaves nothing of the answer behind.
+platform::HttpResponse exchange(std::string_view url, int method, std::string_view post_data, std::string* cookies,
+                                std::string* returned_cookies, std::string* headers, std::string* returned_headers,
+                                bool no_redirect, text::ByteBlock* post_bytes, std::string_view proxy,
+                                std::size_t body_limit) {
     // Omitted out-parameters write into storage of our own.
     std::string local_returned_cookies, local_headers, local_returned_headers;
     text::ByteBlock local_post_bytes;
@@ -79,12 +81,17 @@ text::ByteBlock web_request(std::string_view url, int method, std::string_view p
     if (request.port == 0)
         request.port = secure ? 443 : 80;
     // Nothing to connect to: no parameter changes.
-    if (request.host.empty() || request.port < 0 || request.port > 65535)
-        return {};
+    if (request.host.empty() || request.port < 0 || request.port > 65535) {
+        platform::HttpResponse nothing;
+        nothing.final_url = std::string(url);
+        nothing.error = "URL using bad/illegal format or missing URL";
+        return nothing;
+    }
     request.object_path = url_path(url);
     request.follow_redirects = !no_redirect;
     // Cookies the caller manages itself keep the process store out of the request.
     request.cookie_store = cookies_supplied ? nullptr : &platform::process_cookie_store();
+    request.body_limit = body_limit;
 
     complete_header_block(*headers, url, cookies_supplied ? std::string_view(*cookies) : std::string_view());
     request.header_block = *headers;
@@ -99,27 +106,58 @@ text::ByteBlock web_request(std::string_view url, int method, std::string_view p
 
     // The whole header block, however long: cutting it off at a buffer size would lose
     // the cookies set past that point.
-    *returned_headers =
-        response.completed ? normalise_set_cookie(response.raw_headers) : std::string(HEADER_BUFFER_SIZE, ' ');
+    const bool answered = response.completed && !response.too_large;
+    *returned_headers = answered ? normalise_set_cookie(response.raw_headers) : std::string(HEADER_BUFFER_SIZE, ' ');
     *returned_cookies = cookies_from_headers(*returned_headers);
     if (cookies_supplied)
         merge_cookies(*cookies, *returned_cookies);
-    return std::move(response.body);
+    return response;
+}
+
+// fetch_page_text with the whole outcome kept.
+PageFetch fetch_page_outcome(std::string_view url, int method, std::string_view post_data, std::string* cookies,
+                             std::string* returned_cookies, std::string* headers, std::string* returned_headers,
+                             bool no_redirect, text::ByteBlock* post_bytes, std::string_view proxy,
+                             std::size_t size_limit) {
+    // Every parameter is passed on, an omitted one holding an empty value; so the
+    // cookies always count as supplied here.
+    std::string local_cookies, local_returned_cookies, local_headers, local_returned_headers;
+    text::ByteBlock local_post_bytes;
+    platform::HttpResponse response =
+        exchange(url, method, post_data, cookies ? cookies : &local_cookies,
+                 returned_cookies ? returned_cookies : &local_returned_cookies, headers ? headers : &local_headers,
+                 returned_headers ? returned_headers : &local_returned_headers, no_redirect,
+                 post_bytes ? post_bytes : &local_post_bytes, proxy, size_limit);
+    PageFetch page;
+    page.status = response.status;
+    page.final_url = std::move(response.final_url);
+    page.redirects = std::move(response.redirects);
+    page.error = std::move(response.error);
+    page.too_large = response.too_large;
+    page.text = text::utf8_to_ansi(text::up_to_zero(response.body));
+    return page;
+}
+
+} // namespace
+
+text::ByteBlock web_request(std::string_view url, int method, std::string_view post_data, std::string* cookies,
+                            std::string* returned_cookies, std::string* headers, std::string* returned_headers,
+                            bool no_redirect, text::ByteBlock* post_bytes, std::string_view proxy) {
+    return std::move(exchange(url, method, post_data, cookies, returned_cookies, headers, returned_headers, no_redirect,
+                              post_bytes, proxy, 0)
+                         .body);
 }
 
 std::string fetch_page_text(std::string_view url, int method, std::string_view post_data, std::string* cookies,
                             std::string* returned_cookies, std::string* headers, std::string* returned_headers,
                             bool no_redirect, text::ByteBlock* post_bytes, std::string_view proxy) {
-    // Every parameter is passed on, an omitted one holding an empty value; so the
-    // cookies always count as supplied here.
-    std::string local_cookies, local_returned_cookies, local_headers, local_returned_headers;
-    text::ByteBlock local_post_bytes;
-    const text::ByteBlock body =
-        web_request(url, method, post_data, cookies ? cookies : &local_cookies,
-                    returned_cookies ? returned_cookies : &local_returned_cookies, headers ? headers : &local_headers,
-                    returned_headers ? returned_headers : &local_returned_headers, no_redirect,
-                    post_bytes ? post_bytes : &local_post_bytes, proxy);
-    return text::utf8_to_ansi(text::up_to_zero(body));
+    return fetch_page_outcome(url, method, post_data, cookies, returned_cookies, headers, returned_headers, no_redirect,
+                              post_bytes, proxy, RESULT_PAGE_LIMIT)
+        .text;
+}
+
+PageFetch fetch_page(const std::string& url, std::size_t size_limit) {
+    return fetch_page_outcome(url, 0, {}, nullptr, nullptr, nullptr, nullptr, false, nullptr, {}, size_limit);
 }
 
 } // namespace web

@@ -20,7 +20,8 @@ text::ByteBlock web_request(std::string_view url, int method = 0, std::string_vi
                             std::string_view proxy = {});
 
 // The body of web_request as GBK text (UTF-8 converted, up to its first zero byte).
-// Every parameter is passed on as supplied, so the cookie store is never used.
+// Every parameter is passed on as supplied, so the cookie store is never used. A body
+// over RESULT_PAGE_LIMIT (web/answer_limits.h) fails the request: the text is empty.
 std::string fetch_page_text(std::string_view url, int method = 0, std::string_view post_data = {},
                             std::string* cookies = nullptr, std::string* returned_cookies = nullptr,
                             std::string* headers = nullptr, std::string* returned_headers = nullptr,

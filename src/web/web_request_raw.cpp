@@ -111,7 +111,8 @@ std::optional<platform::HttpRequest> raw_http_request(const FetchRecord& record)
     return request;
 }
 
-bool web_request_raw(MemoryFile& file, std::shared_ptr<const std::atomic<bool>> cancel) {
+bool web_request_raw(MemoryFile& file, std::shared_ptr<const std::atomic<bool>> cancel, std::size_t body_limit,
+                     std::optional<std::chrono::milliseconds> idle_timeout) {
     file.rewind();
     auto read = read_record(file);
     if (!read)
@@ -124,7 +125,12 @@ bool web_request_raw(MemoryFile& file, std::shared_ptr<const std::atomic<bool>> 
     if (!request)
         return write_result(file, record, {}, {}, {});
     request->cancel = std::move(cancel);
+    request->body_limit = body_limit;
+    if (idle_timeout)
+        request->idle_timeout = *idle_timeout;
     platform::HttpResponse response = platform::perform(*request);
+    if (response.too_large)
+        return write_result(file, record, {}, {}, {});
 
     RawCookies cookies = raw_cookies_from_headers(response.raw_headers);
     // A request its caller has given up on leaves nothing behind in the store.

@@ -114,6 +114,29 @@ TEST_F(ServicesTest, VersionCheckOutcomes) {
     }
 }
 
+// A site that publishes no version file answers 404 with a page; a build without a
+// version address asks no one. Either way the window shows no version and asks nothing.
+TEST_F(ServicesTest, VersionCheckWithoutAVersionTextAsksNothing) {
+    versions.set_handler([](const RecordedRequest&) {
+        return Reply::status(404, "Not Found", {{"Content-Type", "text/html"}}, "<html>1.1 Not Found</html>");
+    });
+    for (const bool address : {true, false}) {
+        SCOPED_TRACE(address ? "404 with an HTML body" : "empty address");
+        app::message_box_seam::reset();
+        const std::size_t before = versions.request_count();
+        app::AppConfig settings = config();
+        settings.suggest_host = suggestions.host_port();
+        settings.version_url = address ? versions.url("/soft/version.txt") : "";
+        window_ = std::make_unique<app::MainWindow>(settings, app::service_hooks([this] { ++program_ends; }));
+        EXPECT_EQ(versions.request_count() - before, address ? 1u : 0u);
+        EXPECT_EQ(app::message_box_seam::shown_count(), 0);
+        EXPECT_EQ(latest_label().text(), QString());
+        EXPECT_TRUE(latest_label().isEnabled());
+        EXPECT_EQ(program_ends, 0);
+        EXPECT_FALSE(window_->version_timer().isActive());
+    }
+}
+
 TEST_F(ServicesTest, PublishedVersionIsShownAsPlainText) {
     versions.set_handler([](const RecordedRequest&) { return Reply::text("<b>2.0</b>", "text/html"); });
     app::message_box_seam::set_next_answer(app::MessageAnswer::no);

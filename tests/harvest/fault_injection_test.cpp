@@ -150,9 +150,9 @@ TEST_F(HarvestFaults, RefusedServiceGivesNoRows) {
     EXPECT_LT(Clock::now() - start, 3s);
 }
 
-// A page is held only while its entries are read: the run's peak is one page's, however
-// many pages it reads.
-TEST_F(HarvestFaults, FiftyMegabytePagesAreReadOneAtATime) {
+// A page past the result-page limit is a failed request: none of it is read, not even
+// the entry it starts with, and the run goes on with the next page in bounded memory.
+TEST_F(HarvestFaults, PagesPastTheLimitGiveNoRowsAndTheRunGoesOn) {
     constexpr std::size_t size = 50 * MiB;
     FakeHttpServer server([&](const RecordedRequest& request) {
         // The entry first, then filler lines the entry pattern cannot match.
@@ -163,16 +163,12 @@ TEST_F(HarvestFaults, FiftyMegabytePagesAreReadOneAtATime) {
         return reply;
     });
     const test_support::PeakMemory peak;
-    EXPECT_EQ(harvest(server.host_port()), (std::vector<Row>{{"http://big.example/", "Title"}}));
+    EXPECT_EQ(harvest(server.host_port()), std::vector<Row>{});
     EXPECT_EQ(server.request_count(), 2u);
-    // Read whole (the page text alone is 50 MB) and never two at once: fetch_page_text
-    // takes about 2.5 times its page, and a second page held beside the first would pass
-    // this bound.
     const std::size_t gained = peak.gained();
     RecordProperty("peak_gain_mib", std::to_string(gained / MiB));
     if (test_support::PeakMemory::measurable()) {
-        EXPECT_GE(gained, size);
-        EXPECT_LE(gained, 3 * size) << gained / MiB << " MiB";
+        EXPECT_LE(gained, 64 * MiB) << gained / MiB << " MiB";
     }
 }
 

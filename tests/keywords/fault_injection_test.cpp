@@ -43,9 +43,8 @@ protected:
     // Expansion runs on the window's thread: its waits dispatch events there.
     static void SetUpTestSuite() { test_support::ensure_core_application(); }
 
-    // A stalled answer costs half a second. The 60 s time limit of the fetch is never
-    // reached here; the time-limited fetch's own tests hold it to its limit.
-    test_support::ShortIdleTimeout short_idle_{500ms};
+    // Only the fetch's time limit ends a stalled answer: 2 s here rather than 60.
+    test_support::ShortTimeLimit short_limit_{2s};
 };
 
 struct FaultCase {
@@ -61,10 +60,11 @@ TEST_F(ExpansionFaults, FaultyAnswerAppendsWhatItHoldsAndTheRunGoesOn) {
         {"closed after the end marker",
          [](auto&) { return test_support::cut_in_body(ANSWER + "/* more */", ANSWER.size(), false); }, "a1\r\na2\r\n"},
         {"stall before the end marker", [](auto&) { return test_support::stall_in_body(ANSWER, BEFORE_END); }, ""},
+        // An answer not ended in time is the time-out message, whatever part of it arrived.
         {"stall after the end marker",
-         [](auto&) { return test_support::stall_in_body(ANSWER + "/* more */", ANSWER.size()); }, "a1\r\na2\r\n"},
+         [](auto&) { return test_support::stall_in_body(ANSWER + "/* more */", ANSWER.size()); }, ""},
         {"accepts and never answers", [](auto&) { return Reply::never_answer(); }, ""},
-        // Slower in all than the idle time-out; the idle clock restarts with every byte.
+        // 1.4 s in all: inside the time limit, the answer counts.
         {"drips the answer a byte at a time", [](auto&) { return test_support::dripped(R"("s":["d1"]});)", 15ms); },
          "d1\r\n"},
         // The answer is taken as GBK bytes as it stands: nothing is converted or checked...
@@ -100,7 +100,7 @@ TEST_F(ExpansionFaults, FaultyAnswerAppendsWhatItHoldsAndTheRunGoesOn) {
         const std::size_t before = server.request_count();
         const auto start = Clock::now();
         keywords::expand_keywords(boxes, server.host_port());
-        EXPECT_LT(Clock::now() - start, 3s);
+        EXPECT_LT(Clock::now() - start, 4s);
         EXPECT_EQ(boxes.long_tail, "kept\r\n" + fault.appended + "b1\r\n");
         const auto requests = server.requests();
         ASSERT_GT(requests.size(), before);
@@ -117,9 +117,9 @@ TEST_F(ExpansionFaults, RefusedServiceAppendsNothing) {
     EXPECT_EQ(boxes.long_tail, "");
 }
 
-// The whole answer is fetched, the list need not come first in it, and what the fetch
-// holds on the way stays a small multiple of it.
-TEST_F(ExpansionFaults, FiftyMegabyteAnswerInBoundedMemory) {
+// An answer past the suggestion limit is a failed request: nothing of it is appended,
+// not even the list it starts with, and the run goes on with the next keyword.
+TEST_F(ExpansionFaults, AnswerPastTheLimitAppendsNothing) {
     constexpr std::size_t size = 50 * MiB;
     FakeHttpServer server([&](const RecordedRequest& request) {
         if (!for_first_keyword(request))
@@ -132,14 +132,11 @@ TEST_F(ExpansionFaults, FiftyMegabyteAnswerInBoundedMemory) {
     boxes.main = "a\r\nb";
     const test_support::PeakMemory peak;
     keywords::expand_keywords(boxes, server.host_port());
-    EXPECT_EQ(boxes.long_tail, "a1\r\na2\r\nb1\r\n");
-    // The time-limited fetch holds about 3 times the body at its peak; one more copy on
-    // the way would break this bound.
+    EXPECT_EQ(boxes.long_tail, "b1\r\n");
     const std::size_t gained = peak.gained();
     RecordProperty("peak_gain_mib", std::to_string(gained / MiB));
     if (test_support::PeakMemory::measurable()) {
-        EXPECT_GE(gained, size);
-        EXPECT_LE(gained, 7 * size / 2) << gained / MiB << " MiB";
+        EXPECT_LE(gained, 16 * MiB) << gained / MiB << " MiB";
     }
 }
 

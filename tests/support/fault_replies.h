@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "support/fake_http_server.h"
+#include "web/timed_fetch.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define TEST_SUPPORT_SANITIZED 1
@@ -54,6 +55,21 @@ public:
     ~ShortIdleTimeout();
     ShortIdleTimeout(const ShortIdleTimeout&) = delete;
     ShortIdleTimeout& operator=(const ShortIdleTimeout&) = delete;
+
+private:
+    std::chrono::milliseconds saved_;
+};
+
+// Shortens the limit of every time-limited fetch that names none, while it lives.
+// Inline, so that only the tests of routines that fetch with a limit link the web library.
+class ShortTimeLimit {
+public:
+    explicit ShortTimeLimit(std::chrono::milliseconds limit) : saved_(web::default_time_limit()) {
+        web::set_default_time_limit(limit);
+    }
+    ~ShortTimeLimit() { web::set_default_time_limit(saved_); }
+    ShortTimeLimit(const ShortTimeLimit&) = delete;
+    ShortTimeLimit& operator=(const ShortTimeLimit&) = delete;
 
 private:
     std::chrono::milliseconds saved_;

@@ -74,25 +74,58 @@ TEST(CheckVersion, Utf8VersionTextArrivesAsGbk) {
     EXPECT_EQ(view.asked, 1);
 }
 
-TEST(CheckVersion, UnreachableServerShowsNothingAndAsksNothing) {
-    std::string url;
-    {
-        FakeHttpServer server;
-        url = server.url("/soft/version.txt");
-    } // closed: the port now refuses
-    FakeVersionView view;
-    view.latest = "stale";
-    update::check_version(view, url);
-    EXPECT_EQ(view.latest, "");
-    EXPECT_EQ(view.asked, 0);
-    EXPECT_FALSE(view.greyed);
-    EXPECT_TRUE(view.timer_stopped);
+// Only a 2xx answer within the size limit publishes a version: an error page, a failed
+// request or an oversized body is no text, and no text asks nothing. The label is
+// emptied of anything it showed before.
+TEST(CheckVersion, AnswersThatGiveNoVersionTextAskNothing) {
+    struct Case {
+        const char* name;
+        Reply reply;
+        std::string latest;
+        int asked;
+    };
+    const std::vector<Case> cases = {
+        {"200 with a version", Reply::text("1.1", "text/plain"), "1.1", 1},
+        {"204 without a body", Reply::status(204, "No Content"), "", 0},
+        {"404 with an HTML body",
+         Reply::status(404, "Not Found", {{"Content-Type", "text/html"}}, "<html><body>Not Found</body></html>"), "",
+         0},
+        {"500 with a body", Reply::status(500, "Internal Server Error", {}, "1.1"), "", 0},
+        {"redirect to a 404", Reply::redirect("/missing"), "", 0},
+        {"64 KB", Reply::text(std::string(64 * 1024, '9'), "text/plain"), std::string(64 * 1024, '9'), 1},
+        {"one byte over 64 KB", Reply::text(std::string(64 * 1024 + 1, '9'), "text/plain"), "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHttpServer server([&](const test_support::RecordedRequest& r) {
+            return r.target == "/missing" ? Reply::status(404, "Not Found", {}, "1.1") : c.reply;
+        });
+        FakeVersionView view;
+        view.latest = "stale";
+        update::check_version(view, server.url("/soft/version.txt"));
+        EXPECT_EQ(view.latest, c.latest);
+        EXPECT_EQ(view.asked, c.asked);
+        EXPECT_EQ(view.greyed, c.asked == 1);
+        EXPECT_TRUE(view.timer_stopped);
+    }
 }
 
-TEST(CheckVersion, DefaultAddressIsAVersionTextInSoft) {
-    const std::string url = update::default_version_url();
-    EXPECT_NE(url.find("/soft/"), std::string::npos);
-    EXPECT_TRUE(url.ends_with(".txt"));
+TEST(CheckVersion, UnreachableServerOrNoAddressShowsNothingAndAsksNothing) {
+    std::string refused;
+    {
+        FakeHttpServer server;
+        refused = server.url("/soft/version.txt");
+    } // closed: the port now refuses
+    for (const std::string& url : {refused, std::string()}) {
+        SCOPED_TRACE(url);
+        FakeVersionView view;
+        view.latest = "stale";
+        update::check_version(view, url);
+        EXPECT_EQ(view.latest, "");
+        EXPECT_EQ(view.asked, 0);
+        EXPECT_FALSE(view.greyed);
+        EXPECT_TRUE(view.timer_stopped);
+    }
 }
 
 } // namespace

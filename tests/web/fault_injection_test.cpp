@@ -19,6 +19,7 @@
 #include "support/fake_http_server.h"
 #include "support/fault_replies.h"
 #include "support/gbk_literal.h"
+#include "web/answer_limits.h"
 #include "web/fetch_record.h"
 #include "web/timed_fetch.h"
 #include "web/web_request.h"
@@ -224,39 +225,59 @@ TEST_F(WebFaults, HundredKilobyteHeadIsReadWhole) {
     EXPECT_EQ(platform::process_cookie_store().header_for("127.0.0.1", "/"), "late=9");
 }
 
-// The body is kept whole, as the routines promise, and what they take on the way stays a
-// small multiple of it: about 2.5, 3 and 3 times the body at their peaks, so one more
-// copy of it on the way would break these bounds.
+// Without a limit the body is kept whole, and what the raw-header request takes on the
+// way stays a small multiple of it: about 3 times the body at its peak, so one more copy
+// of it on the way would break this bound.
 TEST_F(WebFaults, FiftyMegabyteBodyComesBackWholeInBoundedMemory) {
     constexpr std::size_t size = 50 * MiB;
     FakeHttpServer server([](const RecordedRequest&) { return test_support::long_body(size); });
+    const PeakMemory peak;
+    const std::string body = RAW.call(server.url("/big"));
+    const std::size_t gained = peak.gained();
+    RecordProperty("peak_gain_mib_web_request_raw", std::to_string(gained / MiB));
+    ASSERT_EQ(body.size(), size);
+    EXPECT_EQ(std::count(body.begin(), body.end(), 'a'), static_cast<std::ptrdiff_t>(size));
+    if (PeakMemory::measurable()) {
+        EXPECT_LE(gained, 7 * size / 2) << "peak gain " << gained / MiB << " MiB";
+    }
+}
+
+// A result page over 16 MB and a suggestion answer over 1 MB fail as soon as they pass
+// their limit: nothing of them is used, and the process never holds much more than the
+// limit, however long the answer would have gone on.
+TEST_F(WebFaults, AnswersPastTheirLimitFailEarly) {
     struct Bound {
         const Routine& routine;
-        std::size_t most;
+        std::size_t limit;
     };
-    for (const Bound& bound : {Bound{PAGE, 3 * size}, Bound{RAW, 7 * size / 2}, Bound{TIMED, 7 * size / 2}}) {
-        SCOPED_TRACE(bound.routine.name);
-        std::string body;
-        const PeakMemory peak;
-        {
-            const test_support::ShortIdleTimeout real_idle(30s);
-            std::string url = server.url("/big");
-            body = &bound.routine == &TIMED ? web::timed_fetch(url) : bound.routine.call(url);
-        }
-        const std::size_t gained = peak.gained();
-        RecordProperty(std::string("peak_gain_mib_") + bound.routine.name, std::to_string(gained / MiB));
-        ASSERT_EQ(body.size(), size);
-        EXPECT_EQ(std::count(body.begin(), body.end(), 'a'), static_cast<std::ptrdiff_t>(size));
-        if (PeakMemory::measurable()) {
-            EXPECT_LE(gained, bound.most) << "peak gain " << gained / MiB << " MiB";
+    for (const Bound& bound : {Bound{PAGE, web::RESULT_PAGE_LIMIT}, Bound{TIMED, web::SUGGESTION_ANSWER_LIMIT}}) {
+        for (const bool endless : {false, true}) {
+            SCOPED_TRACE(std::string(bound.routine.name) + (endless ? " / endless" : " / one byte over"));
+            const std::size_t limit = bound.limit;
+            FakeHttpServer server([&](const RecordedRequest& request) {
+                if (request.target == "/at")
+                    return test_support::long_body(limit);
+                return endless ? test_support::endless_body() : test_support::long_body(limit + 1);
+            });
+            EXPECT_EQ(bound.routine.call(server.url("/at")).size(), limit);
+            const PeakMemory peak;
+            const auto start = Clock::now();
+            EXPECT_EQ(bound.routine.call(server.url("/over")), "");
+            EXPECT_LT(Clock::now() - start, 5s);
+            const std::size_t gained = peak.gained();
+            // The body grows by doubling, so it may hold twice the limit just before it
+            // passes it; the page's text is never built.
+            if (PeakMemory::measurable()) {
+                EXPECT_LE(gained, 2 * limit + 4 * MiB) << "peak gain " << gained / MiB << " MiB";
+            }
         }
     }
 }
 
-// Nothing ends a body that never ends but its caller: the raw-header request stops at
-// its cancel flag with what has arrived, and the time-limited fetch returns its message
-// on time and leaves the abandoned transfer to stop.
-TEST_F(WebFaults, EndlessBodyEndsOnlyByCancelOrTimeLimit) {
+// Without a limit only its caller ends a body that never ends: the raw-header request
+// stops at its cancel flag with what has arrived. The time-limited fetch has a limit,
+// and fails at it well before its time limit.
+TEST_F(WebFaults, EndlessBodyEndsByCancelOrByTheLimit) {
     FakeHttpServer server([](const RecordedRequest&) { return test_support::endless_body(); });
 
     auto cancel = std::make_shared<std::atomic<bool>>(false);
@@ -275,7 +296,7 @@ TEST_F(WebFaults, EndlessBodyEndsOnlyByCancelOrTimeLimit) {
     const test_support::ShortIdleTimeout real_idle(30s);
     std::string url = server.url("/endless");
     const auto start = Clock::now();
-    EXPECT_EQ(web::timed_fetch(url, 0, {}, {}, {}, {}, 1), TIMEOUT_TEXT);
+    EXPECT_EQ(web::timed_fetch(url, 0, {}, {}, {}, {}, 5), "");
     EXPECT_LT(Clock::now() - start, 3s);
 }
 

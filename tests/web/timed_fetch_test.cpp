@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <future>
 #include <netinet/in.h>
+#include <optional>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -15,6 +16,7 @@
 
 #include "platform/http_transport.h"
 #include "support/fake_http_server.h"
+#include "support/fault_replies.h"
 #include "support/gbk_literal.h"
 
 namespace {
@@ -154,6 +156,32 @@ TEST_F(TimedFetch, SilentServiceMeetsTheLimitAndTheTransferIsAborted) {
     EXPECT_TRUE(timer_fired) << "the wait did not dispatch the thread's events";
     // Left running, the transfer would hold the connection until its idle time-out.
     EXPECT_TRUE(service.client_left_within(5s));
+}
+
+// A transport idle time-out shorter than the limit must not end the request first: a
+// silent or stalled service gives the time-out message at the limit, not an early empty
+// or partial answer.
+TEST_F(TimedFetch, OnlyTheLimitEndsAWaitForASilentService) {
+    const test_support::ShortIdleTimeout short_idle(300ms);
+    FakeHttpServer stalled([](const auto&) { return test_support::stall_in_body("<p>list</p>", 3); });
+    struct Case {
+        const char* name;
+        std::optional<int> limit; // nullopt: the default limit, shortened below
+    };
+    const test_support::ShortTimeLimit default_limit(1500ms);
+    for (const Case& c : {Case{"named limit", 2}, Case{"default limit", std::nullopt}}) {
+        for (const bool silent : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (silent ? " / never answers" : " / stalls mid-body"));
+            SilentService service;
+            std::string url = silent ? service.url() : stalled.url("/su");
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(web::timed_fetch(url, 0, {}, {}, {}, {}, c.limit), TIMEOUT_TEXT);
+            const auto took = std::chrono::steady_clock::now() - start;
+            const auto limit = c.limit ? std::chrono::milliseconds(*c.limit * 1000) : 1500ms;
+            EXPECT_GE(took, limit);
+            EXPECT_LT(took, limit + 1s);
+        }
+    }
 }
 
 TEST_F(TimedFetch, ZeroOrNegativeLimitTimesOutAtOnce) {
