@@ -21,7 +21,7 @@ template <class Widget> Widget* child(const QWidget& window, const char* name) {
 }
 
 TEST(NotesWindow, ControlsStandWhereTheFormPutsThem) {
-    app::NotesWindow window("http://home.test/", "http://list.test/cgi-bin/qf_invite?id=7");
+    app::NotesWindow window("http://home.test/", "http://list.test/cgi-bin/qf_invite?id=7", "/tmp");
     EXPECT_EQ(window.windowTitle(), QString());
     EXPECT_EQ(window.pos(), QPoint(50, 50));
     EXPECT_EQ(window.size(), QSize(507, 275));
@@ -70,7 +70,7 @@ TEST(NotesWindow, ControlsStandWhereTheFormPutsThem) {
 
 TEST(NotesWindow, ButtonsOpenTheirPages) {
     OpenedUrls opened;
-    app::NotesWindow window("http://home.test/", "http://list.test/cgi-bin/qf_invite?id=7");
+    app::NotesWindow window("http://home.test/", "http://list.test/cgi-bin/qf_invite?id=7", "/tmp");
     child<QPushButton>(window, "按钮2")->click();
     child<QPushButton>(window, "按钮1")->click();
     EXPECT_EQ(opened.urls, QStringList({QStringLiteral("http://home.test/"),
@@ -89,7 +89,7 @@ TEST(NotesWindow, ShowsModallyAndReturnsWhenClosed) {
         child<QPushButton>(*notes, "按钮2")->click();
         notes->close();
     });
-    app::show_notes_window(&main_window);
+    app::show_notes_window(&main_window, "http://home.test/", "http://list.test/", "/tmp");
     EXPECT_TRUE(was_modal);
     ASSERT_EQ(opened.urls.size(), 1);
     EXPECT_TRUE(opened.urls[0].startsWith(QStringLiteral("http"))); // the home page the tool was built for
