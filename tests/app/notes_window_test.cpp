@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -75,6 +76,14 @@ TEST(NotesWindow, ButtonsOpenTheirPages) {
     child<QPushButton>(window, "按钮1")->click();
     EXPECT_EQ(opened.urls, QStringList({QStringLiteral("http://home.test/"),
                                         QStringLiteral("http://list.test/cgi-bin/qf_invite?id=7")}));
+}
+
+TEST(NotesWindow, TooltipNamesTheProgramFolderAsPlainText) {
+    // A folder name that looks like markup is shown as it is.
+    app::NotesWindow window("http://home.test/", "http://list.test/", gbk(u8"/home/李/<b>x</b>"));
+    QTextDocument shown;
+    shown.setHtml(window.toolTip());
+    EXPECT_EQ(shown.toPlainText(), QStringLiteral("排除网址.txt 和搜索结果保存在：/home/李/<b>x</b>"));
 }
 
 TEST(NotesWindow, ShowsModallyAndReturnsWhenClosed) {
