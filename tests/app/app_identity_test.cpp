@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -52,6 +53,9 @@ TEST(AppIdentity, DesktopFileNameIconAndDataFolderName) {
     EXPECT_EQ(id.count(QLatin1Char('.')), 2) << "a reverse-DNS id";
     EXPECT_EQ(QGuiApplication::desktopFileName(), id);
     EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("siteharvest"));
+    EXPECT_TRUE(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).endsWith(QStringLiteral("/siteharvest")))
+        << "the data folder the README names";
     const QIcon icon = QGuiApplication::windowIcon();
     ASSERT_FALSE(icon.isNull());
     EXPECT_EQ(icon.availableSizes(), QList<QSize>({QSize(48, 48), QSize(256, 256)}));
