@@ -15,7 +15,9 @@ trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
 
 echo "== Validating the desktop entry and the metainfo"
-desktop-file-validate "$unpacked"/usr/share/applications/*.desktop
+# It exits 0 on warnings and hints; any remark fails here.
+remarks=$(desktop-file-validate "$unpacked"/usr/share/applications/*.desktop 2>&1) || true
+[[ -z "$remarks" ]] || { echo "desktop-file-validate: $remarks"; exit 1; }
 appstreamcli validate --no-net "$unpacked"/usr/share/metainfo/*.metainfo.xml
 
 echo "== lintian"

@@ -40,7 +40,11 @@ missing=()
 for tool in desktop-file-validate appstreamcli; do
     command -v "$tool" >/dev/null || missing+=("$tool")
 done
-command -v desktop-file-validate >/dev/null && desktop-file-validate "$dest/usr/share/applications/$id.desktop"
+if command -v desktop-file-validate >/dev/null; then
+    # It exits 0 on warnings and hints; any remark fails here.
+    remarks=$(desktop-file-validate "$dest/usr/share/applications/$id.desktop" 2>&1) || true
+    [[ -z "$remarks" ]] || { echo "desktop-file-validate: $remarks"; exit 1; }
+fi
 command -v appstreamcli >/dev/null && appstreamcli validate --no-net "$dest/usr/share/metainfo/$id.metainfo.xml"
 if ((${#missing[@]})); then
     echo "SKIPPED: the file list matches, but ${missing[*]} is not installed (Debian packages desktop-file-utils, appstream)"
