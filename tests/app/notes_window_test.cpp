@@ -101,7 +101,7 @@ TEST(NotesWindow, ShowsModallyAndReturnsWhenClosed) {
     app::show_notes_window(&main_window, "http://home.test/", "http://list.test/", "/tmp");
     EXPECT_TRUE(was_modal);
     ASSERT_EQ(opened.urls.size(), 1);
-    EXPECT_TRUE(opened.urls[0].startsWith(QStringLiteral("http"))); // the home page the tool was built for
+    EXPECT_EQ(opened.urls[0], QStringLiteral("http://home.test/"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
