@@ -16,7 +16,7 @@ flags() {
     read -ra words <<<"$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1")"
     for word in "${words[@]}"; do [[ "$word" == -g ]] || printf '%s ' "$word"; done
 }
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr "${launcher[@]}" \
     -DCMAKE_C_FLAGS="$(flags CPPFLAGS)$(flags CFLAGS)" -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS)$(flags CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" \
     -DSITEHARVEST_BUILD_TESTS=OFF -DSITEHARVEST_BUILD_BENCH=OFF -DSITEHARVEST_FUZZ=OFF -DSITEHARVEST_SANITIZE= \
