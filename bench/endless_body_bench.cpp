@@ -34,7 +34,7 @@ constexpr double GOAL_MIB = 64;
 
 class NoRows : public harvest::ResultList {
 public:
-    void add_row(const std::string&, const std::string&) override { ++rows; }
+    void add_row(const results::ResultRow&) override { ++rows; }
     std::atomic<int> rows{0};
 };
 

@@ -1,8 +1,9 @@
 #include "app/app_config.h"
 
+#include "app/app_identity.h"
 #include "harvest/harvest_keyword.h"
 #include "keywords/expand_keywords.h"
-#include "platform/file_io.h"
+#include "platform/program_folder.h"
 #include "update/check_version.h"
 
 namespace app {
@@ -14,7 +15,9 @@ AppConfig default_app_config() {
     config.version_url = update::default_version_url();
     config.home_url = SITEHARVEST_HOME_URL;
     config.subscribe_url = SITEHARVEST_SUBSCRIBE_URL;
-    config.program_dir = platform::program_directory();
+    const platform::ProgramFolder folder = platform::program_folder(application_id());
+    config.program_dir = folder.path;
+    config.program_dir_usable = folder.usable;
     return config;
 }
 

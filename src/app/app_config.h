@@ -17,9 +17,12 @@ struct AppConfig {
     std::string subscribe_url;         // mailing-list subscription page (GBK)
     std::string program_dir;           // GBK path of the folder for the exclusion and result files
     harvest::RunSettings run_settings; // the waits of a run
+    // False when the data folder could not be created: the files cannot be written.
+    bool program_dir_usable = true;
 };
 
-// The addresses of the build and the directory of the running program.
+// The addresses of the build and the program folder: the executable's own when it is a
+// writable portable copy, else the user's data folder. Needs set_application_identity.
 AppConfig default_app_config();
 
 } // namespace app

@@ -1,10 +1,16 @@
 #include "app/application.h"
 
 #include <QApplication>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
+#include "app/app_identity.h"
+#include "app/command_line.h"
+#include "app/program_folder_notice.h"
 #include "app/service_hooks.h"
 #include "platform/http_transport.h"
 
@@ -30,9 +36,16 @@ void run_until_closed(MainWindow& window) {
 }
 
 void run_application(int argc, char** argv) {
+    // --version and --help answer without a display.
+    if (const auto code = handle_command_line({argv + std::min(argc, 1), argv + argc}, std::cout)) {
+        std::cout.flush();
+        std::exit(*code);
+    }
     QApplication application(argc, argv);
+    set_application_identity();
     platform::init_http();
     MainWindow window(default_app_config(), default_hooks());
+    QTimer::singleShot(0, &window, [&window] { warn_if_program_folder_unusable(window.config(), &window); });
     run_until_closed(window);
 }
 

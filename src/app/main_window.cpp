@@ -148,7 +148,7 @@ void MainWindow::connect_events() {
             [this] { save_results(results_, state_->saved_text, state_->results_files, config_.program_dir, this); });
     connect(deduplicate_button_, &QPushButton::clicked, this, [this] { deduplicate_results(results_); });
     connect(notes_button_, &QPushButton::clicked, this,
-            [this] { show_notes_window(this, config_.home_url, config_.subscribe_url); });
+            [this] { show_notes_window(this, config_.home_url, config_.subscribe_url, config_.program_dir); });
     connect(main_keyword_box_, &QPlainTextEdit::textChanged, this, [this] {
         if (hooks_.expand_keywords)
             hooks_.expand_keywords(*this);

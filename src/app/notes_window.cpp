@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include "app/gbk_qstring.h"
 #include "app/tool_texts.h"
@@ -31,13 +32,16 @@ QPushButton* add_button(QWidget* window, const char* name, const std::string& gb
 
 } // namespace
 
-NotesWindow::NotesWindow(std::string home_url, std::string subscribe_url, QWidget* parent)
+NotesWindow::NotesWindow(std::string home_url, std::string subscribe_url, const std::string& program_dir,
+                         QWidget* parent)
     : QDialog(parent), home_url_(std::move(home_url)), subscribe_url_(std::move(subscribe_url)) {
     setWindowTitle(QString());
     // A plain window of the given size: no "?" button, no resizing.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(507, 275);
     move(50, 50);
+    // Rich text holding the plain path, so no character of a folder name is taken as markup.
+    setToolTip(Qt::convertFromPlainText(gbk_to_qstring(tool_texts::program_folder_tip() + program_dir)));
 
     namespace texts = tool_texts;
     add_label(this, "标签2", texts::notes_heading(), {8, 8, 56, 24});
@@ -49,14 +53,11 @@ NotesWindow::NotesWindow(std::string home_url, std::string subscribe_url, QWidge
     connect(subscribe, &QPushButton::clicked, this, [this] { platform::open_with_shell(subscribe_url_); });
 }
 
-void show_notes_window(QWidget* parent, const std::string& home_url, const std::string& subscribe_url) {
-    NotesWindow window(home_url, subscribe_url, parent);
+void show_notes_window(QWidget* parent, const std::string& home_url, const std::string& subscribe_url,
+                       const std::string& program_dir) {
+    NotesWindow window(home_url, subscribe_url, program_dir, parent);
     window.setWindowModality(Qt::ApplicationModal);
     window.exec();
-}
-
-void show_notes_window(QWidget* parent) {
-    show_notes_window(parent, SITEHARVEST_HOME_URL, SITEHARVEST_SUBSCRIBE_URL);
 }
 
 } // namespace app

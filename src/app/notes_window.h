@@ -2,7 +2,8 @@
 
 // The usage-notes window: a short description of the tool and two buttons that open
 // the maker's pages in the user's browser. Controls carry their form names
-// (标签2, 标签1, 按钮2, 按钮1) as objectName.
+// (标签2, 标签1, 按钮2, 按钮1) as objectName. Its tooltip names the folder of the
+// exclusion and result files.
 
 #include <QDialog>
 
@@ -15,8 +16,10 @@ namespace app {
 class NotesWindow : public QDialog {
     Q_OBJECT
 public:
-    // The addresses are GBK texts handed to platform::open_with_shell.
-    NotesWindow(std::string home_url, std::string subscribe_url, QWidget* parent = nullptr);
+    // The addresses are GBK texts handed to platform::open_with_shell; program_dir is the
+    // GBK path of the tool's folder.
+    NotesWindow(std::string home_url, std::string subscribe_url, const std::string& program_dir,
+                QWidget* parent = nullptr);
 
 private:
     std::string home_url_;
@@ -25,8 +28,7 @@ private:
 
 // Shows the usage-notes window modally with the given pages; returns when the user
 // closes it.
-void show_notes_window(QWidget* parent, const std::string& home_url, const std::string& subscribe_url);
-// The same with the pages the tool was built for.
-void show_notes_window(QWidget* parent);
+void show_notes_window(QWidget* parent, const std::string& home_url, const std::string& subscribe_url,
+                       const std::string& program_dir);
 
 } // namespace app

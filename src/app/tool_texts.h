@@ -20,5 +20,9 @@ SITEHARVEST_GBK_TEXT(notes_description,
                      u8"3.自动过滤已定义好的域名,以提高后续工作效率,可去重复,可一键保存\r\n")
 SITEHARVEST_GBK_TEXT(tutorial_button, u8"使 用 教 程")
 SITEHARVEST_GBK_TEXT(subscribe_button, u8"订阅邮件免费获得商业软件内测资格")
+SITEHARVEST_GBK_TEXT(program_folder_tip, u8"排除网址.txt 和搜索结果保存在：")
+
+// Start-up, when the data folder cannot be created.
+SITEHARVEST_GBK_TEXT(program_folder_unusable, u8"无法创建数据文件夹，排除网址.txt 无法读取，搜索结果无法保存：")
 
 } // namespace app::tool_texts

@@ -2,7 +2,7 @@
 
 // The GBK texts of the main window and of run control.
 
-#include "app/gbk_text_macro.h"
+#include "text/gbk_text_macro.h"
 
 namespace app::ui_texts {
 

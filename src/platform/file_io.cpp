@@ -68,12 +68,4 @@ bool file_exists(std::string_view gbk_path) {
     return std::filesystem::exists(to_native_path(gbk_path), error);
 }
 
-std::string program_directory() {
-    std::error_code error;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return ".";
-    return from_native_path(exe.parent_path().string());
-}
-
 } // namespace platform

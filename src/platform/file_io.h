@@ -21,9 +21,6 @@ bool write_new_file(std::string_view gbk_path, std::string_view bytes);
 
 bool file_exists(std::string_view gbk_path);
 
-// The directory that holds the running executable, as a GBK path without a trailing "/".
-std::string program_directory();
-
 // A GBK path as the UTF-8 file name the system uses, and back.
 std::string to_native_path(std::string_view gbk_path);
 std::string from_native_path(std::string_view native_path);

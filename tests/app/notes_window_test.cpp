@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ template <class Widget> Widget* child(const QWidget& window, const char* name) {
 }
 
 TEST(NotesWindow, ControlsStandWhereTheFormPutsThem) {
-    app::NotesWindow window("http://home.test/", "http://list.test/cgi-bin/qf_invite?id=7");
+    app::NotesWindow window("http://home.test/", "http://list.test/cgi-bin/qf_invite?id=7", "/tmp");
     EXPECT_EQ(window.windowTitle(), QString());
     EXPECT_EQ(window.pos(), QPoint(50, 50));
     EXPECT_EQ(window.size(), QSize(507, 275));
@@ -70,11 +71,19 @@ TEST(NotesWindow, ControlsStandWhereTheFormPutsThem) {
 
 TEST(NotesWindow, ButtonsOpenTheirPages) {
     OpenedUrls opened;
-    app::NotesWindow window("http://home.test/", "http://list.test/cgi-bin/qf_invite?id=7");
+    app::NotesWindow window("http://home.test/", "http://list.test/cgi-bin/qf_invite?id=7", "/tmp");
     child<QPushButton>(window, "按钮2")->click();
     child<QPushButton>(window, "按钮1")->click();
     EXPECT_EQ(opened.urls, QStringList({QStringLiteral("http://home.test/"),
                                         QStringLiteral("http://list.test/cgi-bin/qf_invite?id=7")}));
+}
+
+TEST(NotesWindow, TooltipNamesTheProgramFolderAsPlainText) {
+    // A folder name that looks like markup is shown as it is.
+    app::NotesWindow window("http://home.test/", "http://list.test/", gbk(u8"/home/李/<b>x</b>"));
+    QTextDocument shown;
+    shown.setHtml(window.toolTip());
+    EXPECT_EQ(shown.toPlainText(), QStringLiteral("排除网址.txt 和搜索结果保存在：/home/李/<b>x</b>"));
 }
 
 TEST(NotesWindow, ShowsModallyAndReturnsWhenClosed) {
@@ -89,10 +98,10 @@ TEST(NotesWindow, ShowsModallyAndReturnsWhenClosed) {
         child<QPushButton>(*notes, "按钮2")->click();
         notes->close();
     });
-    app::show_notes_window(&main_window);
+    app::show_notes_window(&main_window, "http://home.test/", "http://list.test/", "/tmp");
     EXPECT_TRUE(was_modal);
     ASSERT_EQ(opened.urls.size(), 1);
-    EXPECT_TRUE(opened.urls[0].startsWith(QStringLiteral("http"))); // the home page the tool was built for
+    EXPECT_EQ(opened.urls[0], QStringLiteral("http://home.test/"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

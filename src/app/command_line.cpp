@@ -1,0 +1,36 @@
+#include "app/command_line.h"
+
+#include "app/app_identity.h"
+
+namespace app {
+
+namespace {
+
+// Printed to a terminal, so UTF-8 rather than the window's GBK.
+constexpr const char* usage = "用法：siteharvest [--help | --version]\n"
+                              "长尾关键词网址采集工具：根据关键词采集百度搜索结果中的网址。\n"
+                              "不带参数时打开主窗口。\n"
+                              "\n"
+                              "  -h, --help   显示本说明\n"
+                              "  --version    显示版本号\n"
+                              "\n"
+                              "排除网址.txt 和 搜索结果N.txt 放在程序所在的文件夹；该文件夹不可写时，\n"
+                              "放在 ~/.local/share/siteharvest。\n";
+
+} // namespace
+
+std::optional<int> handle_command_line(const std::vector<std::string>& arguments, std::ostream& out) {
+    if (arguments.size() != 1)
+        return std::nullopt;
+    if (arguments[0] == "--version") {
+        out << "siteharvest " << application_version() << '\n';
+        return 0;
+    }
+    if (arguments[0] == "--help" || arguments[0] == "-h") {
+        out << usage;
+        return 0;
+    }
+    return std::nullopt;
+}
+
+} // namespace app

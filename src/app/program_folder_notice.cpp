@@ -1,0 +1,16 @@
+#include "app/program_folder_notice.h"
+
+#include "app/gbk_qstring.h"
+#include "app/message_box.h"
+#include "app/tool_texts.h"
+
+namespace app {
+
+void warn_if_program_folder_unusable(const AppConfig& config, QWidget* parent) {
+    if (config.program_dir_usable)
+        return;
+    show_information(parent, gbk_to_qstring(tool_texts::information_caption()),
+                     gbk_to_qstring(tool_texts::program_folder_unusable() + config.program_dir));
+}
+
+} // namespace app

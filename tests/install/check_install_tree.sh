@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs a build into a scratch DESTDIR, compares the installed files with the list
+# below, runs the installed program's --version and validates the desktop entry and
+# the AppStream metainfo. Usage: check_install_tree.sh BUILD_DIR APP_ID
+set -euo pipefail
+build=$1
+id=$2
+dest=$(mktemp -d)
+trap 'rm -rf "$dest"' EXIT
+
+DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null
+
+expected=$(sort <<LIST
+usr/bin/siteharvest
+usr/share/applications/$id.desktop
+usr/share/doc/siteharvest/README.md
+usr/share/icons/hicolor/256x256/apps/$id.png
+usr/share/icons/hicolor/48x48/apps/$id.png
+usr/share/icons/hicolor/scalable/apps/$id.svg
+usr/share/man/man1/siteharvest.1.gz
+usr/share/metainfo/$id.metainfo.xml
+LIST
+)
+actual=$(cd "$dest" && find . -type f -o -type l | sed 's|^\./||' | sort)
+if [[ "$actual" != "$expected" ]]; then
+    echo "The installed files differ from the expected list (< expected, > installed):"
+    diff <(echo "$expected") <(echo "$actual") || true
+    exit 1
+fi
+
+version=$("$dest/usr/bin/siteharvest" --version)
+[[ "$version" =~ ^siteharvest\ [0-9]+(\.[0-9]+)+$ ]] || { echo "unexpected --version output: $version"; exit 1; }
+
+for size in 48 256; do
+    png="$dest/usr/share/icons/hicolor/${size}x$size/apps/$id.png"
+    [[ "$(file -b "$png")" == "PNG image data, $size x $size,"* ]] || { echo "not a $size px PNG: $(file -b "$png")"; exit 1; }
+done
+
+missing=()
+for tool in desktop-file-validate appstreamcli; do
+    command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if command -v desktop-file-validate >/dev/null; then
+    # It exits 0 on warnings and hints; any remark fails here.
+    remarks=$(desktop-file-validate "$dest/usr/share/applications/$id.desktop" 2>&1) || true
+    [[ -z "$remarks" ]] || { echo "desktop-file-validate: $remarks"; exit 1; }
+fi
+command -v appstreamcli >/dev/null && appstreamcli validate --no-net "$dest/usr/share/metainfo/$id.metainfo.xml"
+if ((${#missing[@]})); then
+    echo "SKIPPED: the file list matches, but ${missing[*]} is not installed (Debian packages desktop-file-utils, appstream)"
+    exit 77
+fi
+echo "install tree OK"
