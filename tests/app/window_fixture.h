@@ -20,34 +20,13 @@
 
 #include "app/main_window.h"
 #include "support/fake_http_server.h"
+#include "support/result_pages.h"
 
 namespace app_test {
 
-// A result page as the service sends it (UTF-8), one entry per site.
-inline std::string result_page(const std::vector<std::string>& sites, std::string_view title = "Title") {
-    std::string body = "<html><body>\n";
-    for (const auto& site : sites) {
-        body += "<div class=\"result\"><a href=\"/x\">1.&#160;";
-        body += title;
-        body += "</a><div class=\"abs\">abstract<br /><span class=\"site\">" + site + "</span></div></div>\n";
-    }
-    return body + "</body></html>";
-}
-
-// The encoded keyword of a result-page request.
-inline std::string word_of(const test_support::RecordedRequest& request) {
-    const auto from = request.target.find("&word=");
-    const auto to = request.target.find("&pn=");
-    if (from == std::string::npos || to == std::string::npos)
-        return "?";
-    return request.target.substr(from + 6, to - from - 6);
-}
-
-// The page offset of a result-page request, -1 when it has none.
-inline int offset_of(const test_support::RecordedRequest& request) {
-    const auto at = request.target.find("&pn=");
-    return at == std::string::npos ? -1 : std::stoi(request.target.substr(at + 4));
-}
+using test_support::offset_of;
+using test_support::result_page;
+using test_support::word_of;
 
 // Every byte as "%" and two upper-case hex digits, as keywords are sent.
 inline std::string percent_encoded(std::string_view bytes) {

@@ -25,6 +25,7 @@
 #include "support/fake_http_server.h"
 #include "support/fault_replies.h"
 #include "support/gbk_literal.h"
+#include "support/result_pages.h"
 
 namespace {
 
@@ -33,26 +34,18 @@ using namespace std::string_literals;
 using test_support::FakeHttpServer;
 using test_support::gbk;
 using test_support::MiB;
+using test_support::offset_of;
 using test_support::RecordedRequest;
 using test_support::Reply;
+using test_support::result_entry;
 using Clock = std::chrono::steady_clock;
 
-// One entry line of a result page, UTF-8 as the service sends it.
-std::string entry(std::string_view site, std::string_view title = "Title") {
-    return "<div class=\"result\"><a href=\"/x\">1.&#160;" + std::string(title) +
-           "</a><div class=\"abs\">abstract<br /><span class=\"site\">" + std::string(site) + "</span></div></div>\n";
-}
-
-const std::string FIRST = entry("first.example");
-const std::string SECOND = entry("second.example");
+const std::string FIRST = result_entry("first.example");
+const std::string SECOND = result_entry("second.example");
 // Two entries; the faults cut it, stall it or wrap it.
 const std::string PAGE = "<html><body>\n" + FIRST + SECOND + "</body></html>";
 // The second page's only site is in the exclusion file: asking for it costs no row.
-const std::string NEXT_PAGE = entry("next.example");
-
-int offset_of(const RecordedRequest& request) {
-    return harvest_test::offset_of(request.target);
-}
+const std::string NEXT_PAGE = result_entry("next.example");
 
 using harvest_test::RecordingResults;
 using harvest_test::Row;
@@ -120,8 +113,8 @@ TEST_F(HarvestFaults, FaultyPageGivesTheRowsOfWhatArrivedAndTheRunGoesOn) {
          {first}},
         {"invalid UTF-8 in a title",
          [](auto&) {
-             return Reply::text(entry("second.example", "Bad\xFF"
-                                                        "Title"));
+             return Reply::text(result_entry("second.example", "Bad\xFF"
+                                                               "Title"));
          },
          {{"http://second.example/", "Bad?Title"}}},
         {"100 KB head", [](auto&) { return test_support::big_head(SECOND, 100 * 1024); }, {second}},
@@ -156,7 +149,7 @@ TEST_F(HarvestFaults, PagesPastTheLimitGiveNoRowsAndTheRunGoesOn) {
     constexpr std::size_t size = 50 * MiB;
     FakeHttpServer server([&](const RecordedRequest& request) {
         // The entry first, then filler lines the entry pattern cannot match.
-        const std::string head = entry(offset_of(request) == 0 ? "big.example" : "next.example");
+        const std::string head = result_entry(offset_of(request) == 0 ? "big.example" : "next.example");
         Reply reply = Reply::raw(test_support::ok_head(size) + head);
         for (int line = 0; line < 1024; ++line)
             reply.endless += "<p class=\"filler\">" + std::string(44, 'x') + "</p>\n";

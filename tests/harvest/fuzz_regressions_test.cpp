@@ -6,15 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "harvest/result_page.h"
+#include "support/result_pages.h"
 #include "text/regex_object.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-std::string entry_line(const std::string& site) {
-    return "<a href=\"#\">1.&#160;Title</a><div class=\"abs\">x<br /><span class=\"site\">" + site + "</span>\n";
-}
+using test_support::result_entry;
 
 // A page's text ends at its first zero byte, for the line filter in front of the
 // engine as for the engine itself.
@@ -25,8 +24,8 @@ TEST(PageEntriesFuzzRegressions, TextEndsAtItsZeroByte) {
         std::vector<std::string> sites;
     };
     const Case cases[] = {
-        {"entry on a line after the zero", "head\0tail\n"s + entry_line("b.com"), {}},
-        {"entry before the zero only", entry_line("a.com") + "\0"s + entry_line("b.com"), {"http://a.com/"}},
+        {"entry on a line after the zero", "head\0tail\n"s + result_entry("b.com"), {}},
+        {"entry before the zero only", result_entry("a.com") + "\0"s + result_entry("b.com"), {"http://a.com/"}},
     };
     text::RegexObject regex;
     for (const Case& c : cases) {

@@ -19,11 +19,14 @@
 #include "recording_results.h"
 #include "support/fake_http_server.h"
 #include "support/gbk_literal.h"
+#include "support/result_pages.h"
 
 using test_support::FakeHttpServer;
 using test_support::gbk;
+using test_support::offset_of;
 using test_support::RecordedRequest;
 using test_support::Reply;
+using test_support::result_page;
 
 namespace {
 
@@ -32,24 +35,8 @@ const std::string request_path = "/ssid=0/from=0/bd_page_type=1/uid=0/baiduid=7B
 const std::string query_head = "?ref=www_colorful&lid=10920360957018508356&word=";
 const std::string query_tail = "&rn=10&tn=middle&prest=111041&st=111081&usm=0&sa=np";
 
-// A result page (UTF-8, as the service sends it) with one entry per site.
-std::string page(std::vector<std::string> sites, std::string_view title = "Title") {
-    std::string body = "<!DOCTYPE html><html><body>\n";
-    for (const auto& site : sites) {
-        body += "<div class=\"result\"><a href=\"/x\">1.&#160;";
-        body += title;
-        body += "</a><div class=\"abs\">abstract<br /><span class=\"site\">" + site + "</span></div></div>\n";
-    }
-    return body + "</body></html>";
-}
-
 std::string utf8_bytes(std::u8string_view text) {
     return {reinterpret_cast<const char*>(text.data()), text.size()};
-}
-
-// The page offset of a recorded request, -1 when it has none.
-int offset_of(const RecordedRequest& request) {
-    return harvest_test::offset_of(request.target);
 }
 
 using harvest_test::RecordingResults;
@@ -66,7 +53,7 @@ protected:
             if (on_request)
                 on_request(offset);
             const auto it = pages.find(offset);
-            return Reply::text(it == pages.end() ? page({}) : it->second, "text/html; charset=utf-8");
+            return Reply::text(it == pages.end() ? result_page({}) : it->second, "text/html; charset=utf-8");
         });
     }
     ~HarvestKeyword() override { std::filesystem::remove_all(dir_); }
@@ -117,7 +104,7 @@ TEST_F(HarvestKeyword, RequestsEachPageAtItsOffsetWithTheEncodedKeyword) {
 }
 
 TEST_F(HarvestKeyword, LeavesTheLockAndReturnsTheSlotWhateverThePageCount) {
-    pages[0] = page({});
+    pages[0] = result_page({});
     const auto semaphore = platform::NamedSemaphore::open("harvest-test-work", 1, 1);
     ASSERT_TRUE(semaphore);
     for (const int page_count : {0, -5, 2}) {
@@ -132,8 +119,8 @@ TEST_F(HarvestKeyword, LeavesTheLockAndReturnsTheSlotWhateverThePageCount) {
 }
 
 TEST_F(HarvestKeyword, SiteSeenOnAnEarlierPageGivesNoSecondRow) {
-    pages[0] = page({"a.example.com"}, "<em>Shop</em> A");
-    pages[20] = page({"a.example.com", "A.example.com"});
+    pages[0] = result_page({"a.example.com"}, "<em>Shop</em> A");
+    pages[20] = result_page({"a.example.com", "A.example.com"});
     harvest("k", 3);
     // Letter case makes a different site.
     EXPECT_EQ(results.rows(),
@@ -147,9 +134,9 @@ TEST_F(HarvestKeyword, SiteSeenOnAnEarlierPageGivesNoSecondRow) {
 
 TEST_F(HarvestKeyword, PausedRequestsEveryPageAndRemembersSitesItSkipped) {
     run_state = 1;
-    pages[0] = page({"a.com"});
-    pages[10] = page({"b.com"});
-    pages[20] = page({"a.com", "b.com", "c.com"});
+    pages[0] = result_page({"a.com"});
+    pages[10] = result_page({"b.com"});
+    pages[20] = result_page({"a.com", "b.com", "c.com"});
     // Search pressed again while the third page is on its way.
     on_request = [this](int offset) {
         if (offset == 20)
@@ -161,8 +148,8 @@ TEST_F(HarvestKeyword, PausedRequestsEveryPageAndRemembersSitesItSkipped) {
 }
 
 TEST_F(HarvestKeyword, StoppedLeavesTheRestOfThePageAndGoesOnWithTheNext) {
-    pages[0] = page({"a.com", "b.com", "c.com"});
-    pages[10] = page({"b.com", "c.com"});
+    pages[0] = result_page({"a.com", "b.com", "c.com"});
+    pages[10] = result_page({"b.com", "c.com"});
     results.on_add = [this] { run_state = 2; };
     on_request = [this](int offset) {
         if (offset == 10)
@@ -174,7 +161,7 @@ TEST_F(HarvestKeyword, StoppedLeavesTheRestOfThePageAndGoesOnWithTheNext) {
 }
 
 TEST_F(HarvestKeyword, ExclusionFileIsReadAfreshForEveryKeyword) {
-    pages[0] = page({"www.a.com", utf8_bytes(u8"b.中国")});
+    pages[0] = result_page({"www.a.com", utf8_bytes(u8"b.中国")});
     write_exclusions("zzz\r\nwww.a");
     harvest("k", 1);
     EXPECT_EQ(results.sites(), (std::vector<std::string>{gbk(u8"http://b.中国/")}));
@@ -205,7 +192,7 @@ TEST_P(FailingServer, AddsNothingAndGoesOnWithTheNextPage) {
     EXPECT_EQ(offsets, (std::vector<int>{0, 10}));
 }
 
-const std::string full_entry = page({"cut.example.com"});
+const std::string full_entry = result_page({"cut.example.com"});
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, FailingServer,

@@ -55,10 +55,4 @@ private:
     std::vector<results::ResultRow> full_rows_;
 };
 
-// The page offset of a result-page request, -1 when it has none.
-inline int offset_of(const std::string& target) {
-    const auto at = target.find("&pn=");
-    return at == std::string::npos ? -1 : std::stoi(target.substr(at + 4));
-}
-
 } // namespace harvest_test

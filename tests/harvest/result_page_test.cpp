@@ -7,6 +7,7 @@
 
 #include "harvest/entry_pattern.h"
 #include "support/gbk_literal.h"
+#include "support/result_pages.h"
 
 using test_support::gbk;
 
@@ -14,12 +15,7 @@ namespace {
 
 // One result entry as the mobile page writes it, on a line of its own.
 std::string entry(std::string_view title, std::string_view site) {
-    std::string line = "<div class=\"c-result\"><a href=\"http://x/\">1.&#160;";
-    line += title;
-    line += "</a><div class=\"abs\">summary text<br /><span class=\"site\">";
-    line += site;
-    line += "</span></div></div>\n";
-    return line;
+    return test_support::result_entry(site, title);
 }
 
 std::vector<harvest::PageEntry> entries_of(std::string_view page) {
