@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Fails on an include that points up the layers, or on Qt Gui / Widgets below the app.
+# Layers: app -> harvest, keywords, update -> results, web -> text -> platform
+# (harvest also uses results). Only the app, and platform/shell.cpp, may use Qt Gui.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+qt_include=$(pkg-config --variable=includedir Qt6Core 2>/dev/null || echo /usr/include/x86_64-linux-gnu/qt6)
+
+declare -A allowed=(
+    [platform]="platform"
+    [text]="text platform"
+    [web]="web text platform"
+    [results]="results text platform"
+    [harvest]="harvest results web text platform"
+    [keywords]="keywords web text platform"
+    [update]="update web text platform"
+    [app]="app harvest keywords update results web text platform"
+)
+
+failures=0
+for layer in "${!allowed[@]}"; do
+    for file in "$root"/src/"$layer"/*.h "$root"/src/"$layer"/*.cpp; do
+        [[ -e "$file" ]] || continue
+        relative=${file#"$root"/}
+        while IFS= read -r line; do
+            number=${line%%:*}
+            text=${line#*:}
+            if [[ "$text" =~ \#include[[:space:]]*\"([a-z_]+)/ ]]; then
+                target=${BASH_REMATCH[1]}
+                if [[ " ${allowed[$layer]} " != *" $target "* ]]; then
+                    echo "$relative:$number: $layer must not include $target/ ($text)"
+                    failures=$((failures + 1))
+                fi
+            fi
+            if [[ "$layer" != app && "$relative" != src/platform/shell.cpp &&
+                  "$text" =~ \#include[[:space:]]*\<(Qt[A-Za-z]+/)?(Q[A-Za-z]*)\> ]]; then
+                module=${BASH_REMATCH[1]%/}
+                header=${BASH_REMATCH[2]}
+                if [[ "$module" == QtGui || "$module" == QtWidgets ||
+                      -e "$qt_include/QtGui/$header" || -e "$qt_include/QtWidgets/$header" ]]; then
+                    echo "$relative:$number: Qt Gui or Widgets below the app ($text)"
+                    failures=$((failures + 1))
+                fi
+            fi
+        done < <(grep -n '#include' "$file")
+    done
+done
+
+if ((failures)); then
+    echo "$failures include(s) break the layers" >&2
+    exit 1
+fi
+echo "Layers kept: no upward include, no Qt Gui or Widgets below the app."
