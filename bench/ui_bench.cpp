@@ -112,6 +112,9 @@ void BM_UiStallDuringRun(benchmark::State& state) {
         std::vector<double> stalls = probe_stalls([&] { return running.elapsed() < 8000; });
         state.counters["rows"] = window.results().row_count();
         state.counters["requests"] = static_cast<double>(server.request_count());
+        // The run report was drawn during the run.
+        auto* run_report = window.findChild<QLineEdit*>(QStringLiteral("运行报告"));
+        state.counters["report_shown"] = run_report && !run_report->text().isEmpty() ? 1 : 0;
         report(state, std::move(stalls));
         window.stop_button().click();
         window.close();
