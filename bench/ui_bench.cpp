@@ -112,6 +112,9 @@ void BM_UiStallDuringRun(benchmark::State& state) {
         std::vector<double> stalls = probe_stalls([&] { return running.elapsed() < 8000; });
         state.counters["rows"] = window.results().row_count();
         state.counters["requests"] = static_cast<double>(server.request_count());
+        // The run report was drawn during the run.
+        auto* run_report = window.findChild<QLineEdit*>(QStringLiteral("运行报告"));
+        state.counters["report_shown"] = run_report && !run_report->text().isEmpty() ? 1 : 0;
         report(state, std::move(stalls));
         window.stop_button().click();
         window.close();
@@ -119,6 +122,36 @@ void BM_UiStallDuringRun(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UiStallDuringRun)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A run whose pages have no entries and no mark the tool knows: nothing waits, so pages
+// come as fast as the loopback serves them, and each one hands the run report a new
+// count and a new problem.
+void BM_UiStallDuringReportUpdates(benchmark::State& state) {
+    test_support::FakeHttpServer server([](const test_support::RecordedRequest&) {
+        return test_support::Reply::text("<html><body>a layout of its own</body></html>", "text/html");
+    });
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        app::MainWindow window(config_for(server, dir));
+        window.show();
+        std::string long_tail;
+        for (int i = 0; i < 200; ++i)
+            long_tail += "<b>keyword" + std::to_string(i) + "</b>\r\n";
+        app::set_box_text(window.long_tail_box(), long_tail);
+        window.pages_box().setText("10");
+        window.search_button().click();
+        QElapsedTimer running;
+        running.start();
+        std::vector<double> stalls = probe_stalls([&] { return running.elapsed() < 4000; });
+        state.counters["requests"] = static_cast<double>(server.request_count());
+        auto* run_report = window.findChild<QLineEdit*>(QStringLiteral("运行报告"));
+        state.counters["report_shown"] = run_report && !run_report->text().isEmpty() ? 1 : 0;
+        report(state, std::move(stalls));
+        window.stop_button().click();
+        window.close();
+    }
+}
+BENCHMARK(BM_UiStallDuringReportUpdates)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TenThousandRowsMemory(benchmark::State& state) {
     test_support::FakeHttpServer server;

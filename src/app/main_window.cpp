@@ -19,6 +19,7 @@
 #include "app/progress_bar.h"
 #include "app/result_tools.h"
 #include "app/run_control.h"
+#include "app/run_report_view.h"
 #include "app/ui_texts.h"
 #include "platform/memory_trim.h"
 #include "platform/shell.h"
@@ -130,6 +131,7 @@ void MainWindow::build_controls() {
     make_label(this, "标签7", ui_texts::latest_version_heading(), {456, 512, 56, 24});
     latest_version_label_ = make_label(this, "标签8", {}, {528, 519, 48, 16});
     notes_button_ = make_button(this, "按钮2", ui_texts::notes_caption(), {608, 512, 144, 24});
+    run_report_ = place(new RunReportView(this), "运行报告", 8, 541, 765, 20);
 
     // Period 0 as in the form: they never fire on their own.
     version_timer_ = new QTimer(this);

@@ -24,6 +24,7 @@ namespace app {
 
 class MainWindow;
 class ProgressBar;
+class RunReportView;
 
 // Call points for the services that run from the window's own events.
 struct MainWindowHooks {
@@ -62,6 +63,7 @@ public:
     QPushButton& save_button() { return *save_button_; }                // 按钮_保存
     QTimer& version_timer() { return *version_timer_; }                 // 时钟1
     QTimer& second_timer() { return *second_timer_; }                   // 时钟2
+    RunReportView& run_report() { return *run_report_; }                // 运行报告
 
     // Enabled states of 按钮_搜索, 按钮_暂停, 按钮_停止 and 按钮_保存.
     void set_command_buttons(bool search, bool pause, bool stop, bool save);
@@ -107,6 +109,7 @@ private:
     QPushButton* notes_button_ = nullptr;
     QTimer* version_timer_ = nullptr;
     QTimer* second_timer_ = nullptr;
+    RunReportView* run_report_ = nullptr;
 };
 
 } // namespace app

@@ -7,6 +7,7 @@
 #include "app/box_text.h"
 #include "app/gbk_qstring.h"
 #include "app/message_box.h"
+#include "app/run_report_view.h"
 #include "app/ui_texts.h"
 #include "keywords/expand_keywords.h"
 #include "platform/shell.h"
@@ -21,6 +22,9 @@ public:
     explicit WindowKeywordBoxes(MainWindow& window) : window_(window) {}
     std::string main_keywords() const override { return box_text(window_.main_keyword_box()); }
     void append_long_tail(const std::string& text) override { append_box_text(window_.long_tail_box(), text); }
+    void suggestion_fetched(const keywords::SuggestionFetch& fetch) override {
+        window_.run_report().suggestion_fetched(fetch);
+    }
 
 private:
     MainWindow& window_;

@@ -34,4 +34,28 @@ SITEHARVEST_GBK_TEXT(count_suffix, u8"个网址")
 SITEHARVEST_GBK_TEXT(update_caption, u8"温馨提示：")
 SITEHARVEST_GBK_TEXT(update_question, u8"已检测到最新版本，当前版本不可用，是否更新")
 
+// The run report 运行报告: "关键词 K/N · 页面 P · ... · 新增 R", then " · 等待 S 秒" while
+// a run waits, then " | 联想 请求 Q · 失败 F" once suggestions were requested.
+SITEHARVEST_GBK_TEXT(report_keywords, u8"关键词 ")
+SITEHARVEST_GBK_TEXT(report_pages, u8" · 页面 ")
+SITEHARVEST_GBK_TEXT(report_entries, u8" · 有结果 ")
+SITEHARVEST_GBK_TEXT(report_no_results, u8" · 无结果 ")
+SITEHARVEST_GBK_TEXT(report_unrecognised, u8" · 未识别 ")
+SITEHARVEST_GBK_TEXT(report_blocked, u8" · 被拦截 ")
+SITEHARVEST_GBK_TEXT(report_failed, u8" · 失败 ")
+SITEHARVEST_GBK_TEXT(report_rows, u8" · 新增 ")
+SITEHARVEST_GBK_TEXT(report_wait, u8" · 等待 ")
+SITEHARVEST_GBK_TEXT(report_seconds, u8" 秒")
+SITEHARVEST_GBK_TEXT(report_suggestions, u8"联想 请求 ")
+SITEHARVEST_GBK_TEXT(report_suggestions_after_run, u8" | 联想 请求 ")
+// Its tooltip: one problem a line, "时间  关键词 x  第P页  原因  网址".
+SITEHARVEST_GBK_TEXT(problem_keyword, u8"关键词 ")
+SITEHARVEST_GBK_TEXT(problem_page, u8"第")
+SITEHARVEST_GBK_TEXT(problem_page_suffix, u8"页")
+SITEHARVEST_GBK_TEXT(problem_suggestion, u8"联想")
+SITEHARVEST_GBK_TEXT(problem_timed_out, u8"超时")
+SITEHARVEST_GBK_TEXT(problem_no_answer, u8"无答复")
+SITEHARVEST_GBK_TEXT(format_changed, u8"页面格式可能已改变：本次有 ")
+SITEHARVEST_GBK_TEXT(format_changed_suffix, u8" 个页面未识别")
+
 } // namespace app::ui_texts

@@ -6,6 +6,7 @@
 #include "app/box_text.h"
 #include "app/main_window.h"
 #include "app/progress_bar.h"
+#include "app/run_report_view.h"
 #include "app/ui_texts.h"
 #include "platform/event_pump.h"
 
@@ -66,6 +67,13 @@ void WindowLink::add_row(const results::ResultRow& row) {
         ProgressBar& bar = window->progress_bar();
         bar.set_position(bar.maximum_value());
         window->set_status(ui_texts::status_running() + rows + ui_texts::count_suffix());
+    });
+}
+
+void WindowLink::show_report(const harvest::RunReport& report) {
+    platform::run_on_ui_thread([&] {
+        if (MainWindow* window = window_.data())
+            window->run_report().show_run(report);
     });
 }
 

@@ -30,6 +30,8 @@ public:
     // ever sees a row half made: append the row with its insertion index, set
     // result_count, show the progress bar full, write the running status text.
     void add_row(const results::ResultRow& row) override;
+    // Hands the run's report to 运行报告.
+    void show_report(const harvest::RunReport& report) override;
 
 private:
     QPointer<MainWindow> window_;

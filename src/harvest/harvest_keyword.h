@@ -25,7 +25,13 @@ public:
 struct RunSettings {
     double row_pause_ms = 1000; // after each added row
     double end_wait_ms = 5000;  // after the last keyword of a run
+    // The pause before the next request after a blocked page: the first, doubling with
+    // each further blocked page until a page with entries, up to the longest.
+    double first_back_off_ms = 300000;
+    double longest_back_off_ms = 3600000;
 };
+
+class RunTally;
 
 // What one harvesting worker shares with its run.
 struct HarvestRun {
@@ -36,6 +42,7 @@ struct HarvestRun {
     std::string search_host; // "host" or "host:port"
     std::string program_dir; // GBK path of the exclusion file's folder
     RunSettings settings = {};
+    RunTally* tally = nullptr; // the run's page counts and back-off; null: the keyword's own
 };
 
 // The mobile web-search host the tool was built for.

@@ -8,14 +8,16 @@
 #include <string>
 
 #include "harvest/harvest_keyword.h"
+#include "harvest/run_report.h"
 #include "harvest/run_shared.h"
 
 namespace harvest {
 
 // The window as a run sees it. The owner carries each call out on the UI thread; once
 // the window is gone reads give empty texts and writes do nothing.
-class RunWindow : public ResultList {
+class RunWindow : public ResultList, public ReportView {
 public:
+    void show_report(const RunReport&) override {}
     virtual bool window_alive() = 0;
     virtual std::string pages_text() = 0;               // 编辑框2, read again before every keyword
     virtual void set_progress_maximum(int maximum) = 0; // 进度条1

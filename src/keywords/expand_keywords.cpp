@@ -3,6 +3,7 @@
 #include "platform/event_pump.h"
 #include "text/code_page.h"
 #include "text/gbk.h"
+#include "web/fetch_texts.h"
 #include "web/timed_fetch.h"
 #include "web/url_helpers.h"
 
@@ -18,6 +19,26 @@ constexpr std::string_view kQueryTail =
 constexpr std::string_view kListStart = R"("s":[")";
 constexpr std::string_view kListEnd = R"("]});)";
 constexpr std::string_view kItemSeparator = R"(",")";
+
+// The status of a raw header block's status line ("HTTP/1.1 503 ..."); 0 without one.
+int status_of(std::string_view raw_headers) {
+    const std::size_t space = raw_headers.find(' ');
+    if (!raw_headers.starts_with("HTTP/") || space == std::string_view::npos)
+        return 0;
+    return text::leading_int(raw_headers.substr(space + 1, 4));
+}
+
+SuggestionFetch fetch_outcome(const std::string& keyword, const std::string& url, std::string_view answer,
+                              std::string_view raw_headers) {
+    SuggestionFetch fetch{keyword, url, SuggestionFetch::Outcome::answered, status_of(raw_headers)};
+    if (fetch.status >= 400)
+        fetch.outcome = SuggestionFetch::Outcome::http_error;
+    else if (raw_headers.empty() && answer == web::TIMEOUT_MESSAGE)
+        fetch.outcome = SuggestionFetch::Outcome::timed_out;
+    else if (fetch.status == 0)
+        fetch.outcome = SuggestionFetch::Outcome::no_answer;
+    return fetch;
+}
 
 } // namespace
 
@@ -45,7 +66,10 @@ void expand_keywords(KeywordBoxes& boxes, const std::string& suggest_host) {
         return;
     for (const std::string& keyword : text::split(main_keywords, "\r\n")) {
         std::string url = suggestion_url(suggest_host, keyword);
-        const text::ByteBlock answer = web::timed_fetch(url);
+        // The header block is only read back: the request stays the same.
+        std::string raw_headers;
+        const text::ByteBlock answer = web::timed_fetch(url, 0, {}, {}, {}, {}, std::nullopt, &raw_headers);
+        boxes.suggestion_fetched(fetch_outcome(keyword, url, answer, raw_headers));
         const std::vector<std::string> items = suggestions_from_answer(answer);
         platform::pump_events();
         for (const std::string& item : items) {

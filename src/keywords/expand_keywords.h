@@ -9,6 +9,20 @@
 
 namespace keywords {
 
+// How one suggestion request ended, for the window's run report.
+struct SuggestionFetch {
+    enum class Outcome {
+        answered,   // an answer with a status below 400 arrived
+        http_error, // the answer's status is 400 or above
+        timed_out,  // the time limit passed first
+        no_answer,  // no answer: refused, reset, or too large
+    };
+    std::string keyword; // GBK
+    std::string url;
+    Outcome outcome = Outcome::answered;
+    int status = 0; // of the answer; 0 without one
+};
+
 // The two keyword boxes as the expansion sees them; used on the UI thread.
 class KeywordBoxes {
 public:
@@ -17,6 +31,8 @@ public:
     virtual std::string main_keywords() const = 0;
     // Appends `text` at the very end of the long-tail box, never replacing what it holds.
     virtual void append_long_tail(const std::string& text) = 0;
+    // Told after each suggestion request.
+    virtual void suggestion_fetched(const SuggestionFetch&) {}
 };
 
 // The suggestion host the tool was built for ("host" or "host:port").

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "keywords/expand_keywords.h"
 
@@ -15,6 +16,8 @@ public:
     std::string long_tail;
     std::string main_keywords() const override { return main; }
     void append_long_tail(const std::string& text) override { long_tail += text; }
+    void suggestion_fetched(const keywords::SuggestionFetch& fetch) override { fetches.push_back(fetch); }
+    std::vector<keywords::SuggestionFetch> fetches;
 };
 
 // A JSONP answer whose "s" list, the object's last member, holds `list`.

@@ -1,0 +1,78 @@
+#include "app/run_report_text.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <vector>
+
+#include "app/gbk_qstring.h"
+#include "app/ui_texts.h"
+
+namespace app {
+
+namespace {
+
+std::string number(int value) {
+    return std::to_string(value);
+}
+
+QString problem_line(const harvest::ReportProblem& problem) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(problem.time.time_since_epoch()).count();
+    std::string where = problem.page > 0
+                            ? ui_texts::problem_page() + number(problem.page) + ui_texts::problem_page_suffix()
+                            : ui_texts::problem_suggestion();
+    const std::string line =
+        ui_texts::problem_keyword() + problem.keyword + "  " + where + "  " + problem.reason + "  " + problem.url;
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") +
+           gbk_to_qstring(line);
+}
+
+} // namespace
+
+std::string report_line(const harvest::RunReport* run, const SuggestionTally& suggestions) {
+    std::string line;
+    if (run) {
+        line = ui_texts::report_keywords() + number(run->keywords_done) + "/" + number(run->keywords_total) +
+               ui_texts::report_pages() + number(run->pages) + ui_texts::report_entries() + number(run->entries) +
+               ui_texts::report_no_results() + number(run->no_results) + ui_texts::report_unrecognised() +
+               number(run->unrecognised) + ui_texts::report_blocked() + number(run->blocked) +
+               ui_texts::report_failed() + number(run->failed) + ui_texts::report_rows() + number(run->rows);
+        if (run->wait_seconds > 0)
+            line += ui_texts::report_wait() + number(run->wait_seconds) + ui_texts::report_seconds();
+    }
+    if (suggestions.requests > 0) {
+        line += run ? ui_texts::report_suggestions_after_run() : ui_texts::report_suggestions();
+        line += number(suggestions.requests) + ui_texts::report_failed() + number(suggestions.failures);
+    }
+    return line;
+}
+
+QString report_tooltip(const harvest::RunReport* run, const SuggestionTally& suggestions) {
+    QStringList lines;
+    if (run && run->finished && run->unrecognised > 0)
+        lines << gbk_to_qstring(ui_texts::format_changed() + number(run->unrecognised) +
+                                ui_texts::format_changed_suffix());
+    // Both lists are newest first: merge them, newest first, up to the number kept.
+    static const std::deque<harvest::ReportProblem> none;
+    const auto& pages = run ? run->problems : none;
+    auto page = pages.begin();
+    auto suggestion = suggestions.problems.begin();
+    for (std::size_t shown = 0; shown < harvest::RunReport::PROBLEMS_KEPT; ++shown) {
+        const bool pages_left = page != pages.end();
+        const bool suggestions_left = suggestion != suggestions.problems.end();
+        if (!pages_left && !suggestions_left)
+            break;
+        if (pages_left && (!suggestions_left || page->time >= suggestion->time))
+            lines << problem_line(*page++);
+        else
+            lines << problem_line(*suggestion++);
+    }
+    if (lines.isEmpty())
+        return {};
+    for (QString& line : lines)
+        line = line.toHtmlEscaped();
+    return QStringLiteral("<p style=\"white-space:pre\">") + lines.join(QStringLiteral("<br/>")) +
+           QStringLiteral("</p>");
+}
+
+} // namespace app

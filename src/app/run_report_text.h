@@ -1,0 +1,30 @@
+#pragma once
+
+// The texts of the run report 运行报告: its line and its tooltip of recent problems.
+
+#include <QString>
+
+#include <deque>
+#include <string>
+
+#include "harvest/run_report.h"
+
+namespace app {
+
+// Suggestion requests of the process, counted on the UI thread.
+struct SuggestionTally {
+    int requests = 0;
+    int failures = 0;
+    std::deque<harvest::ReportProblem> problems; // newest first, page 0
+};
+
+// The report line (GBK): the run's counts when there is a run, then the suggestion
+// counts once any request was made.
+std::string report_line(const harvest::RunReport* run, const SuggestionTally& suggestions);
+
+// The tooltip: the last problems of the run and of the suggestion requests, newest first,
+// one a line, after a note on the page format when a finished run met unrecognised pages.
+// Rich text with every network text escaped, so that nothing from a page becomes markup.
+QString report_tooltip(const harvest::RunReport* run, const SuggestionTally& suggestions);
+
+} // namespace app

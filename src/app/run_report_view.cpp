@@ -1,0 +1,76 @@
+#include "app/run_report_view.h"
+
+#include "app/gbk_qstring.h"
+#include "app/ui_texts.h"
+
+namespace app {
+
+namespace {
+
+constexpr int REFRESH_MS = 100;
+
+std::string suggestion_problem(const keywords::SuggestionFetch& fetch) {
+    using Outcome = keywords::SuggestionFetch::Outcome;
+    switch (fetch.outcome) {
+    case Outcome::http_error:
+        return "HTTP " + std::to_string(fetch.status);
+    case Outcome::timed_out:
+        return ui_texts::problem_timed_out();
+    case Outcome::no_answer:
+        return ui_texts::problem_no_answer();
+    case Outcome::answered:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+RunReportView::RunReportView(QWidget* parent) : QLineEdit(parent) {
+    setObjectName(QStringLiteral("运行报告"));
+    setAccessibleName(QStringLiteral("运行报告"));
+    setReadOnly(true);
+    setFocusPolicy(Qt::NoFocus);
+    tick_.setSingleShot(true);
+    tick_.setInterval(REFRESH_MS);
+    connect(&tick_, &QTimer::timeout, this, [this] { refresh(); });
+}
+
+void RunReportView::show_run(const harvest::RunReport& report) {
+    if (run_ && report.serial < run_->serial)
+        return;
+    run_ = report;
+    requested_ = requested_ || report.pages > 0;
+    changed();
+}
+
+void RunReportView::suggestion_fetched(const keywords::SuggestionFetch& fetch) {
+    ++suggestions_.requests;
+    requested_ = true;
+    const std::string problem = suggestion_problem(fetch);
+    if (!problem.empty()) {
+        ++suggestions_.failures;
+        suggestions_.problems.push_front({std::chrono::system_clock::now(), fetch.keyword, 0, problem, fetch.url});
+        if (suggestions_.problems.size() > harvest::RunReport::PROBLEMS_KEPT)
+            suggestions_.problems.pop_back();
+    }
+    changed();
+}
+
+void RunReportView::changed() {
+    dirty_ = true;
+    if (!tick_.isActive())
+        tick_.start();
+}
+
+void RunReportView::refresh() {
+    if (!dirty_ || !requested_)
+        return;
+    dirty_ = false;
+    const harvest::RunReport* run = run_ ? &*run_ : nullptr;
+    setText(gbk_to_qstring(report_line(run, suggestions_)));
+    setCursorPosition(0);
+    setToolTip(report_tooltip(run, suggestions_));
+}
+
+} // namespace app

@@ -1,0 +1,40 @@
+#pragma once
+
+// 运行报告: one read-only line under the bottom row of controls saying what the runs and
+// the suggestion requests did. Reports arrive as often as pages do; the line and its
+// tooltip are redrawn at most about ten times a second.
+
+#include <QLineEdit>
+#include <QTimer>
+
+#include <optional>
+
+#include "app/run_report_text.h"
+#include "harvest/run_report.h"
+#include "keywords/expand_keywords.h"
+
+namespace app {
+
+class RunReportView : public QLineEdit {
+public:
+    explicit RunReportView(QWidget* parent);
+
+    // A run's latest report. With several runs alive the one started last is shown; the
+    // reports of earlier ones are let go.
+    void show_run(const harvest::RunReport& report);
+    void suggestion_fetched(const keywords::SuggestionFetch& fetch);
+
+    // Draws what arrived so far now rather than at the next tick.
+    void refresh();
+
+private:
+    void changed();
+
+    std::optional<harvest::RunReport> run_;
+    SuggestionTally suggestions_;
+    bool requested_ = false; // a request was made: the line is no longer empty
+    bool dirty_ = false;
+    QTimer tick_;
+};
+
+} // namespace app

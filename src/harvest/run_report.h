@@ -1,0 +1,46 @@
+#pragma once
+
+// What one harvesting run did, as plain counts and its latest problems, handed to the
+// window whenever it changes.
+
+#include <chrono>
+#include <deque>
+#include <string>
+
+namespace harvest {
+
+// One page that went wrong (GBK texts).
+struct ReportProblem {
+    std::chrono::system_clock::time_point time;
+    std::string keyword;
+    int page = 0; // 1-based
+    std::string reason;
+    std::string url;
+};
+
+struct RunReport {
+    inline static constexpr std::size_t PROBLEMS_KEPT = 20;
+
+    long long serial = 0; // a later run has a greater serial
+    int keywords_done = 0;
+    int keywords_total = 0;
+    int pages = 0; // result pages requested; each one fetched falls in one of the five classes below
+    int entries = 0;
+    int no_results = 0;
+    int unrecognised = 0;
+    int blocked = 0;
+    int failed = 0;
+    int rows = 0;                       // rows this run listed
+    int wait_seconds = 0;               // seconds left of the wait after a blocked page; 0 when not waiting
+    bool finished = false;              // no further request will be made
+    std::deque<ReportProblem> problems; // newest first, at most PROBLEMS_KEPT
+};
+
+// Where a run shows its report; the window carries each call out on the UI thread.
+class ReportView {
+public:
+    virtual ~ReportView() = default;
+    virtual void show_report(const RunReport& report) = 0;
+};
+
+} // namespace harvest
