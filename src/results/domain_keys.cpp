@@ -1,0 +1,90 @@
+#include "results/domain_keys.h"
+
+#include <libpsl.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "text/code_page.h"
+
+namespace results {
+
+namespace {
+
+constexpr const char* system_list = "/usr/share/publicsuffix/public_suffix_list.dafsa";
+constexpr const char* system_list_text = "/usr/share/publicsuffix/public_suffix_list.dat";
+
+bool is_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// IPv4 in dotted digits, or IPv6 (only those hold a colon once the port is gone).
+bool is_ip_address(std::string_view host) {
+    if (host.find(':') != std::string_view::npos)
+        return true;
+    return !host.empty() &&
+           std::all_of(host.begin(), host.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
+}
+
+} // namespace
+
+std::string_view host_of_address(std::string_view address) {
+    if (const auto scheme = address.find("://"); scheme != std::string_view::npos)
+        address.remove_prefix(scheme + 3);
+    address = address.substr(0, address.find_first_of("/?#\\"));
+    if (const auto at = address.rfind('@'); at != std::string_view::npos)
+        address.remove_prefix(at + 1);
+    if (!address.empty() && address.front() == '[') {
+        // An IPv6 literal keeps its colons.
+        const auto close = address.find(']');
+        return address.substr(0, close == std::string_view::npos ? address.size() : close + 1);
+    }
+    if (const auto colon = address.rfind(':'); colon != std::string_view::npos)
+        address = address.substr(0, colon);
+    while (!address.empty() && address.back() == '.')
+        address.remove_suffix(1);
+    return address;
+}
+
+DomainKeys::DomainKeys(const std::string& list_file) {
+    if (!list_file.empty()) {
+        psl_ = psl_load_file(list_file.c_str());
+        return;
+    }
+    psl_ = psl_load_file(system_list);
+    if (!psl_)
+        psl_ = psl_load_file(system_list_text);
+}
+
+DomainKeys::~DomainKeys() {
+    psl_free(const_cast<psl_ctx_st*>(psl_));
+}
+
+std::string DomainKeys::site_key(std::string_view address) const {
+    const std::string_view host = host_of_address(address);
+    if (is_ascii(host)) {
+        std::string key(host);
+        for (char& c : key)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return key;
+    }
+    std::string utf8 = text::ansi_to_utf8(host);
+    char* lower = nullptr;
+    if (psl_str_to_utf8lower(utf8.c_str(), "utf-8", nullptr, &lower) == PSL_SUCCESS && lower) {
+        utf8 = lower;
+        psl_free_string(lower);
+    }
+    return utf8;
+}
+
+std::string DomainKeys::domain_key(std::string_view address) const {
+    std::string host = site_key(address);
+    if (!psl_ || is_ip_address(host))
+        return host;
+    if (const char* domain = psl_registrable_domain(psl_, host.c_str()))
+        return std::string(domain);
+    return host;
+}
+
+} // namespace results
