@@ -27,9 +27,12 @@ public:
 
     // The address's host, letters in lower case.
     std::string site_key(std::string_view address) const;
+    void site_key(std::string_view address, std::string& out) const;
     // The registrable domain of the address's host ("www.example.com.cn" gives
     // "example.com.cn"); an IP address or a host without one is its own key.
     std::string domain_key(std::string_view address) const;
+    // The same key, built in `buffer` and valid while it is: no allocation per row.
+    std::string_view domain_key(std::string_view address, std::string& buffer) const;
 
 private:
     const psl_ctx_st* psl_ = nullptr;

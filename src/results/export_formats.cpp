@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/code_page.h"
 #include "results/results_texts.h"
 #include "text/code_page.h"
 
@@ -20,9 +21,16 @@ void append_number(std::string& out, int number) {
     out.append(digits, end);
 }
 
+bool needs_csv_quotes(std::string_view field) {
+    for (char c : field)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n')
+            return true;
+    return false;
+}
+
 // Quoted only when it must be: a comma, quote, CR or LF inside.
 void append_csv_field(std::string& out, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (!needs_csv_quotes(field)) {
         out += field;
         return;
     }
@@ -40,7 +48,8 @@ void append_csv_text(std::string& out, std::string_view gbk, bool utf8) {
         append_csv_field(out, gbk);
         return;
     }
-    std::string converted;
+    thread_local std::string converted;
+    converted.clear();
     append_utf8(converted, gbk);
     append_csv_field(out, converted);
 }
@@ -81,7 +90,8 @@ void append_json_text(std::string& out, std::string_view gbk) {
         append_json_string(out, gbk);
         return;
     }
-    std::string converted;
+    thread_local std::string converted;
+    converted.clear();
     append_utf8(converted, gbk);
     append_json_string(out, converted);
 }
@@ -102,10 +112,37 @@ std::vector<std::string> export_headers() {
 }
 
 void append_utf8(std::string& out, std::string_view gbk) {
-    if (is_ascii(gbk))
+    if (is_ascii(gbk)) {
         out += gbk;
-    else
-        out += text::ansi_to_utf8(gbk);
+        return;
+    }
+    // Through the decoding table of to_utf16, then encoded by hand: a converter call
+    // per field costs more than the rest of the row.
+    const std::u16string wide = platform::to_utf16(gbk, platform::CodePage::gbk);
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        char32_t c = wide[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
 }
 
 void append_csv_header(std::string& out, bool utf8) {

@@ -29,11 +29,12 @@ bool write_text_rows(platform::StagedFile& file, const std::vector<ResultRow>& r
     } else if (format == ExportFormat::csv_gbk) {
         append_csv_header(buffer, false);
     }
+    std::string host;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i % rows_per_progress == 0 && i > 0 && !report(progress, i))
             return false;
         const ResultRow& row = rows[i];
-        const std::string domain = keys.domain_key(row.site_url);
+        const std::string_view domain = keys.domain_key(row.site_url, host);
         if (format == ExportFormat::json_lines)
             append_json_line(buffer, row, domain);
         else
@@ -89,6 +90,7 @@ bool write_workbook(platform::StagedFile& file, const std::vector<ResultRow>& ro
         if (!gbk.empty())
             note(worksheet_write_string(sheet, at, column, utf8_of(gbk).c_str(), nullptr));
     };
+    std::string host;
     const auto write_count = [&](lxw_row_t at, lxw_col_t column, int number) {
         if (number > 0)
             note(worksheet_write_number(sheet, at, column, number, nullptr));
@@ -111,7 +113,7 @@ bool write_workbook(platform::StagedFile& file, const std::vector<ResultRow>& ro
         write_count(at, 4, row.page);
         write_count(at, 5, row.rank);
         write_text(at, 6, row.full_url);
-        const std::string domain = keys.domain_key(row.site_url);
+        const std::string domain(keys.domain_key(row.site_url, host));
         if (!domain.empty())
             note(worksheet_write_string(sheet, at, 7, domain.c_str(), nullptr));
     }

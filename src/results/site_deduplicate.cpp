@@ -23,7 +23,9 @@ std::vector<bool> rows_to_keep_by_site(const std::vector<ResultRow>& rows, const
 }
 
 std::vector<bool> rows_to_keep_by_domain(const std::vector<ResultRow>& rows, const DomainKeys& keys) {
-    return first_of_each(rows, [&](const std::string& address) { return keys.domain_key(address); });
+    std::string buffer;
+    return first_of_each(rows,
+                         [&](const std::string& address) { return std::string(keys.domain_key(address, buffer)); });
 }
 
 } // namespace results
