@@ -105,16 +105,18 @@ BENCHMARK(BM_csv_single_write)->Unit(benchmark::kMillisecond)->Iterations(3)->Re
 BENCHMARK(BM_deduplicate_by_domain)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_hash_set_of_hosts)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
-// Prints the usual table and keeps each benchmark's median wall time.
+// Prints the usual table and keeps each benchmark's median wall and CPU time.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 wall[run.run_name.function_name] = run.GetAdjustedRealTime();
+                cpu[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> wall;
+    std::map<std::string, double> wall, cpu;
 };
 
 } // namespace
@@ -126,16 +128,20 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const auto& wall = reporter.wall;
+    const auto& cpu = reporter.cpu;
     if (wall.count("BM_csv_export") && wall.count("BM_csv_single_write")) {
         const double speed = wall.at("BM_csv_single_write") / wall.at("BM_csv_export");
-        std::printf(
-            "CSV export of %d rows: %.2fx the speed of one buffered write of the same bytes (at least 0.5x)%s\n",
-            row_count, speed, speed >= 0.5 ? "" : "  TOO SLOW");
+        std::printf("CSV export of %d rows: %.2fx the speed of one buffered write of the same bytes "
+                    "(at least 0.5x; CPU time %.2fx)%s\n",
+                    row_count, speed, cpu.at("BM_csv_single_write") / cpu.at("BM_csv_export"),
+                    speed >= 0.5 ? "" : "  TOO SLOW");
     }
     if (wall.count("BM_deduplicate_by_domain") && wall.count("BM_hash_set_of_hosts")) {
         const double ratio = wall.at("BM_deduplicate_by_domain") / wall.at("BM_hash_set_of_hosts");
-        std::printf("Deduplicate by domain on %d rows: %.2fx a hash-set pass over the hosts (at most 2x)%s\n",
-                    row_count, ratio, ratio <= 2 ? "" : "  TOO SLOW");
+        std::printf("Deduplicate by domain on %d rows: %.2fx the time of a hash-set pass over the hosts "
+                    "(at most 2x; CPU time %.2fx)%s\n",
+                    row_count, ratio, cpu.at("BM_deduplicate_by_domain") / cpu.at("BM_hash_set_of_hosts"),
+                    ratio <= 2 ? "" : "  TOO SLOW");
     }
     return 0;
 }

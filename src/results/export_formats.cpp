@@ -119,6 +119,10 @@ void append_utf8(std::string& out, std::string_view gbk) {
     // Through the decoding table of to_utf16, then encoded by hand: a converter call
     // per field costs more than the rest of the row.
     const std::u16string wide = platform::to_utf16(gbk, platform::CodePage::gbk);
+    const std::size_t start = out.size();
+    out.resize(start + wide.size() * 3);
+    char* at = out.data() + start;
+    const auto put = [&at](unsigned value) { *at++ = static_cast<char>(value); };
     for (std::size_t i = 0; i < wide.size(); ++i) {
         char32_t c = wide[i];
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] < 0xE000) {
@@ -128,21 +132,22 @@ void append_utf8(std::string& out, std::string_view gbk) {
             c = 0xFFFD;
         }
         if (c < 0x80) {
-            out += static_cast<char>(c);
+            put(c);
         } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            put(0xC0 | (c >> 6));
+            put(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            put(0xE0 | (c >> 12));
+            put(0x80 | ((c >> 6) & 0x3F));
+            put(0x80 | (c & 0x3F));
         } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            put(0xF0 | (c >> 18));
+            put(0x80 | ((c >> 12) & 0x3F));
+            put(0x80 | ((c >> 6) & 0x3F));
+            put(0x80 | (c & 0x3F));
         }
     }
+    out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 void append_csv_header(std::string& out, bool utf8) {
