@@ -15,10 +15,6 @@ namespace {
 constexpr const char* system_list = "/usr/share/publicsuffix/public_suffix_list.dat";
 constexpr const char* system_list_dafsa = "/usr/share/publicsuffix/public_suffix_list.dafsa";
 
-bool is_ascii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // IPv4 in dotted digits, or IPv6 (only those hold a colon once the port is gone).
 bool is_ip_address(std::string_view host) {
     if (host.find(':') != std::string_view::npos)
@@ -30,17 +26,35 @@ bool is_ip_address(std::string_view host) {
 } // namespace
 
 std::string_view host_of_address(std::string_view address) {
+    // One pass over the address: it is read for every row of a list.
     if (const auto scheme = address.find("://"); scheme != std::string_view::npos)
         address.remove_prefix(scheme + 3);
-    address = address.substr(0, address.find_first_of("/?#\\"));
-    if (const auto at = address.rfind('@'); at != std::string_view::npos)
+    std::size_t end = 0;
+    std::size_t at = std::string_view::npos;
+    std::size_t colon = std::string_view::npos;
+    for (; end < address.size(); ++end) {
+        const char c = address[end];
+        if (c == '/' || c == '?' || c == '#' || c == '\\')
+            break;
+        if (c == '@') {
+            at = end;
+            colon = std::string_view::npos;
+        } else if (c == ':') {
+            colon = end;
+        }
+    }
+    address = address.substr(0, end);
+    if (at != std::string_view::npos) {
         address.remove_prefix(at + 1);
+        if (colon != std::string_view::npos)
+            colon -= at + 1;
+    }
     if (!address.empty() && address.front() == '[') {
         // An IPv6 literal keeps its colons.
         const auto close = address.find(']');
         return address.substr(0, close == std::string_view::npos ? address.size() : close + 1);
     }
-    if (const auto colon = address.rfind(':'); colon != std::string_view::npos)
+    if (colon != std::string_view::npos)
         address = address.substr(0, colon);
     while (!address.empty() && address.back() == '.')
         address.remove_suffix(1);
@@ -69,13 +83,15 @@ std::string DomainKeys::site_key(std::string_view address) const {
 
 void DomainKeys::site_key(std::string_view address, std::string& out) const {
     const std::string_view host = host_of_address(address);
-    if (is_ascii(host)) {
-        out.assign(host);
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        return;
+    out.resize(host.size());
+    bool ascii = true;
+    for (std::size_t i = 0; i < host.size(); ++i) {
+        const char c = host[i];
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        out[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
+    if (ascii)
+        return;
     out = text::ansi_to_utf8(host);
     char* lower = nullptr;
     if (psl_str_to_utf8lower(out.c_str(), "utf-8", nullptr, &lower) == PSL_SUCCESS && lower) {

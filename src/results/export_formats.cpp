@@ -44,14 +44,19 @@ void append_csv_field(std::string& out, std::string_view field) {
 }
 
 void append_csv_text(std::string& out, std::string_view gbk, bool utf8) {
-    if (!utf8 || is_ascii(gbk)) {
+    if (!utf8) {
         append_csv_field(out, gbk);
         return;
     }
-    thread_local std::string converted;
-    converted.clear();
-    append_utf8(converted, gbk);
-    append_csv_field(out, converted);
+    // Converted in place; quoted afterwards in the rare field that needs it.
+    const std::size_t start = out.size();
+    append_utf8(out, gbk);
+    if (needs_csv_quotes(std::string_view(out).substr(start))) {
+        thread_local std::string field;
+        field.assign(out, start);
+        out.resize(start);
+        append_csv_field(out, field);
+    }
 }
 
 // A page or rank: empty when unknown.

@@ -2,7 +2,9 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/staged_file.h"
 #include "results/results_texts.h"
@@ -13,39 +15,55 @@ namespace results {
 namespace {
 
 constexpr std::size_t rows_per_progress = 4096;
-constexpr std::size_t flush_bytes = 1 << 20;
 
 bool report(const ExportProgress& progress, std::size_t done) {
     return !progress || progress(done);
 }
 
-bool write_text_rows(platform::StagedFile& file, const std::vector<ResultRow>& rows, ExportFormat format,
-                     const DomainKeys& keys, const ExportProgress& progress) {
-    std::string buffer;
-    buffer.reserve(flush_bytes + 4096);
-    if (format == ExportFormat::csv_utf8) {
-        buffer += "\xEF\xBB\xBF";
-        append_csv_header(buffer, true);
-    } else if (format == ExportFormat::csv_gbk) {
-        append_csv_header(buffer, false);
-    }
+// The text of rows [begin, end).
+void format_rows(std::string& out, const std::vector<ResultRow>& rows, std::size_t begin, std::size_t end,
+                 ExportFormat format, const DomainKeys& keys) {
     std::string host;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i % rows_per_progress == 0 && i > 0 && !report(progress, i))
-            return false;
+    for (std::size_t i = begin; i < end; ++i) {
         const ResultRow& row = rows[i];
         const std::string_view domain = keys.domain_key(row.site_url, host);
         if (format == ExportFormat::json_lines)
-            append_json_line(buffer, row, domain);
+            append_json_line(out, row, domain);
         else
-            append_csv_row(buffer, row, domain, format == ExportFormat::csv_utf8);
-        if (buffer.size() >= flush_bytes) {
-            if (!file.write(buffer))
-                return true;
-            buffer.clear();
-        }
+            append_csv_row(out, row, domain, format == ExportFormat::csv_utf8);
     }
-    file.write(buffer);
+}
+
+bool write_text_rows(platform::StagedFile& file, const std::vector<ResultRow>& rows, ExportFormat format,
+                     const DomainKeys& keys, const ExportProgress& progress) {
+    std::string mine;
+    if (format == ExportFormat::csv_utf8) {
+        mine += "\xEF\xBB\xBF";
+        append_csv_header(mine, true);
+    } else if (format == ExportFormat::csv_gbk) {
+        append_csv_header(mine, false);
+    }
+    // Rows are formatted in pairs of blocks, the second on a helper thread that ends
+    // before the pair is written; the domain lookups cost more than the writing.
+    std::string theirs;
+    for (std::size_t begin = 0; begin < rows.size(); begin += 2 * rows_per_progress) {
+        if (begin > 0 && !report(progress, begin))
+            return false;
+        const std::size_t middle = std::min(rows.size(), begin + rows_per_progress);
+        const std::size_t end = std::min(rows.size(), middle + rows_per_progress);
+        theirs.clear();
+        std::jthread helper; // joins on every way out
+        if (middle < end)
+            helper = std::jthread([&] { format_rows(theirs, rows, middle, end, format, keys); });
+        format_rows(mine, rows, begin, middle, format, keys);
+        const bool written = file.write(mine);
+        if (helper.joinable())
+            helper.join();
+        if (!written || !file.write(theirs))
+            return true;
+        mine.clear();
+    }
+    file.write(mine); // the header of an empty list
     return true;
 }
 
