@@ -100,8 +100,13 @@ void install_result_list_commands(MainWindow& window) {
     ResultListModel& list = window.results();
     auto* menu = new QMenu(&view);
     menu->setObjectName(QStringLiteral("超级列表框1_菜单"));
-    // Loaded once per window; the list is the system's, read from disk.
-    auto keys = std::make_shared<results::DomainKeys>();
+    // The system's suffix list, read on first use rather than at every start.
+    const auto loaded = std::make_shared<std::unique_ptr<results::DomainKeys>>();
+    const auto keys = [loaded]() -> const results::DomainKeys& {
+        if (!*loaded)
+            *loaded = std::make_unique<results::DomainKeys>();
+        return **loaded;
+    };
 
     QObject::connect(add_command(view, *menu, texts::copy_addresses(), {QKeySequence(Qt::CTRL | Qt::Key_C)}),
                      &QAction::triggered, &view,
@@ -122,16 +127,16 @@ void install_result_list_commands(MainWindow& window) {
     menu->addSeparator();
     QObject::connect(
         add_command(view, *menu, texts::export_rows(), {QKeySequence(Qt::CTRL | Qt::Key_E)}), &QAction::triggered,
-        &view, [&window, &list, keys] { export_results(&window, list.rows(), window.config().program_dir, *keys); });
+        &view, [&window, &list, keys] { export_results(&window, list.rows(), window.config().program_dir, keys()); });
     menu->addSeparator();
     // Like Deduplicate: nothing shown, neither 标签1 nor result_count touched.
     QObject::connect(add_command(view, *menu, texts::deduplicate_by_site(), {QKeySequence(Qt::CTRL | Qt::Key_D)}),
                      &QAction::triggered, &view,
-                     [&list, keys] { list.keep_rows(results::rows_to_keep_by_site(list.rows(), *keys)); });
+                     [&list, keys] { list.keep_rows(results::rows_to_keep_by_site(list.rows(), keys())); });
     QObject::connect(
         add_command(view, *menu, texts::deduplicate_by_domain(), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D)}),
         &QAction::triggered, &view,
-        [&list, keys] { list.keep_rows(results::rows_to_keep_by_domain(list.rows(), *keys)); });
+        [&list, keys] { list.keep_rows(results::rows_to_keep_by_domain(list.rows(), keys())); });
     menu->addSeparator();
     QObject::connect(add_command(view, *menu, texts::open_folder(), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)}),
                      &QAction::triggered, &view, [&window] { platform::open_with_shell(window.config().program_dir); });
