@@ -100,11 +100,12 @@ void BM_hash_set_of_hosts(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_csv_export)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
-BENCHMARK(BM_csv_single_write)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_csv_export)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_csv_single_write)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_deduplicate_by_domain)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_hash_set_of_hosts)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
+// Export formats on a helper thread too, so its CPU time is the whole process's.
 // Prints the usual table and keeps each benchmark's median wall and CPU time.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
