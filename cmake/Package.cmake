@@ -14,6 +14,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${SITEHARVEST_HOME_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Deduplication by domain and export read the Public Suffix List this package installs.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "publicsuffix")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "collect web-site addresses from search results
 siteharvest expands main keywords into long-tail keywords through a search
 engine's suggestion service, requests the mobile result pages of every

@@ -17,6 +17,7 @@
 #include "app/gbk_qstring.h"
 #include "app/notes_window.h"
 #include "app/progress_bar.h"
+#include "app/result_list_commands.h"
 #include "app/result_tools.h"
 #include "app/run_control.h"
 #include "app/run_report_view.h"
@@ -86,6 +87,7 @@ MainWindow::MainWindow(AppConfig config, MainWindowHooks hooks, std::shared_ptr<
     move(50, 50);
     build_controls();
     connect_events();
+    install_result_list_commands(*this);
     main_window_created();
 }
 

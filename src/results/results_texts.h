@@ -9,4 +9,15 @@ namespace results::results_texts {
 SITEHARVEST_GBK_TEXT(results_file_stem, u8"搜索结果")
 SITEHARVEST_GBK_TEXT(results_file_suffix, u8".txt")
 
+// Export: the column headers, in order, and the reason given when a sheet cannot hold the rows.
+SITEHARVEST_GBK_TEXT(column_index, u8"序号")
+SITEHARVEST_GBK_TEXT(column_site, u8"网址")
+SITEHARVEST_GBK_TEXT(column_title, u8"标题")
+SITEHARVEST_GBK_TEXT(column_keyword, u8"关键词")
+SITEHARVEST_GBK_TEXT(column_page, u8"页码")
+SITEHARVEST_GBK_TEXT(column_rank, u8"排名")
+SITEHARVEST_GBK_TEXT(column_link, u8"链接")
+SITEHARVEST_GBK_TEXT(column_domain, u8"域名")
+SITEHARVEST_GBK_TEXT(too_many_rows_for_sheet, u8"行数超过 Excel 工作表的上限（1048575 行）")
+
 } // namespace results::results_texts

@@ -1,0 +1,127 @@
+#include "app/export_command.h"
+
+#include <QFileDialog>
+#include <QProgressDialog>
+
+#include <deque>
+
+#include "app/gbk_qstring.h"
+#include "app/list_command_texts.h"
+#include "app/message_box.h"
+#include "app/tool_texts.h"
+#include "platform/code_page.h"
+#include "results/export_rows.h"
+
+namespace app {
+
+namespace {
+
+namespace texts = list_command_texts;
+using results::ExportFormat;
+
+struct Seam {
+    std::deque<ExportChoice> choices; // an empty path: the dialog was cancelled
+    std::function<void(QProgressDialog&)> progress_hook;
+};
+
+Seam& seam() {
+    static Seam instance;
+    return instance;
+}
+
+struct Filter {
+    const std::string& (*text)();
+    ExportFormat format;
+    const char* suffix;
+};
+
+const Filter filters[] = {
+    {texts::filter_xlsx, ExportFormat::xlsx, "xlsx"},
+    {texts::filter_csv_utf8, ExportFormat::csv_utf8, "csv"},
+    {texts::filter_csv_gbk, ExportFormat::csv_gbk, "csv"},
+    {texts::filter_json_lines, ExportFormat::json_lines, "jsonl"},
+};
+
+std::optional<ExportChoice> ask_for_file(QWidget* parent, const std::string& program_dir) {
+    Seam& s = seam();
+    if (!s.choices.empty()) {
+        ExportChoice choice = s.choices.front();
+        s.choices.pop_front();
+        if (choice.path.isEmpty())
+            return std::nullopt;
+        return choice;
+    }
+    QFileDialog dialog(parent, gbk_to_qstring(texts::export_caption()), gbk_to_qstring(program_dir));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList names;
+    for (const auto& filter : filters)
+        names << gbk_to_qstring(filter.text());
+    dialog.setNameFilters(names);
+    dialog.setDefaultSuffix(QString::fromLatin1(filters[0].suffix));
+    dialog.selectFile(gbk_to_qstring(texts::export_file_stem()) + QStringLiteral(".xlsx"));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& name) {
+        const auto index = names.indexOf(name);
+        if (index >= 0)
+            dialog.setDefaultSuffix(QString::fromLatin1(filters[index].suffix));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const auto index = std::max<qsizetype>(0, names.indexOf(dialog.selectedNameFilter()));
+    return ExportChoice{dialog.selectedFiles().front(), filters[index].format};
+}
+
+void tell_failure(QWidget* parent, const QString& path, const QString& reason) {
+    show_information(parent, gbk_to_qstring(tool_texts::information_caption()),
+                     gbk_to_qstring(texts::export_failed()) + path + QLatin1Char('\n') + reason);
+}
+
+} // namespace
+
+void export_results(QWidget* parent, std::vector<results::ResultRow> rows, const std::string& program_dir,
+                    const results::DomainKeys& keys) {
+    const auto choice = ask_for_file(parent, program_dir);
+    if (!choice || choice->path.isEmpty())
+        return;
+    // Paths inside the program are GBK: a name GBK cannot spell would name another file.
+    const std::u16string wide(reinterpret_cast<const char16_t*>(choice->path.utf16()),
+                              static_cast<std::size_t>(choice->path.size()));
+    const std::string gbk_path = platform::from_utf16(wide, platform::CodePage::gbk, platform::Unmappable::stop);
+    if (gbk_path.empty() || gbk_to_qstring(gbk_path) != choice->path) {
+        tell_failure(parent, choice->path, gbk_to_qstring(texts::name_not_gbk()));
+        return;
+    }
+
+    QProgressDialog progress(gbk_to_qstring(texts::exporting()), gbk_to_qstring(texts::cancel()), 0,
+                             static_cast<int>(std::min<std::size_t>(rows.size(), INT_MAX)), parent);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoReset(false);
+    const auto outcome = results::export_rows(rows, choice->format, gbk_path, keys, [&](std::size_t done) {
+        // A window-modal dialog pumps the events itself.
+        progress.setValue(static_cast<int>(std::min<std::size_t>(done, INT_MAX)));
+        if (const auto hook = seam().progress_hook)
+            hook(progress);
+        return !progress.wasCanceled();
+    });
+    progress.reset();
+    if (!outcome.written && !outcome.cancelled)
+        tell_failure(parent, choice->path, QString::fromUtf8(outcome.error.c_str()));
+}
+
+namespace export_seam {
+
+void set_next_choice(std::optional<ExportChoice> choice) {
+    seam().choices.push_back(choice ? *choice : ExportChoice{});
+}
+
+void set_progress_hook(std::function<void(QProgressDialog&)> hook) {
+    seam().progress_hook = std::move(hook);
+}
+
+void reset() {
+    seam() = Seam{};
+}
+
+} // namespace export_seam
+
+} // namespace app

@@ -1,0 +1,39 @@
+#pragma once
+
+// 导出…: asks for a file and a format, then writes a snapshot of the rows, with a
+// progress dialog that can cancel when it takes a while. Changes nothing else.
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "results/domain_keys.h"
+#include "results/export_formats.h"
+#include "results/result_row.h"
+
+class QProgressDialog;
+class QWidget;
+
+namespace app {
+
+struct ExportChoice {
+    QString path;
+    results::ExportFormat format = results::ExportFormat::xlsx;
+};
+
+void export_results(QWidget* parent, std::vector<results::ResultRow> rows, const std::string& program_dir,
+                    const results::DomainKeys& keys);
+
+// Tests choose the file without a dialog, and see the progress dialog while it runs.
+namespace export_seam {
+// The next export takes this choice (nullopt: the user cancelled the dialog).
+void set_next_choice(std::optional<ExportChoice> choice);
+// Runs on every progress step with the (perhaps not yet shown) progress dialog.
+void set_progress_hook(std::function<void(QProgressDialog&)> hook);
+void reset();
+} // namespace export_seam
+
+} // namespace app

@@ -1,0 +1,34 @@
+#pragma once
+
+// The GBK texts of the result list's context menu and of export.
+
+#include "text/gbk_text_macro.h"
+
+namespace app::list_command_texts {
+
+SITEHARVEST_GBK_TEXT(copy_addresses, u8"复制网址")
+SITEHARVEST_GBK_TEXT(copy_rows, u8"复制整行")
+SITEHARVEST_GBK_TEXT(select_all, u8"全选")
+SITEHARVEST_GBK_TEXT(open_addresses, u8"打开网址")
+SITEHARVEST_GBK_TEXT(export_rows, u8"导出…")
+SITEHARVEST_GBK_TEXT(deduplicate_by_site, u8"按网站去重复")
+SITEHARVEST_GBK_TEXT(deduplicate_by_domain, u8"按主域名去重复")
+SITEHARVEST_GBK_TEXT(open_folder, u8"打开文件夹")
+
+// Before opening many addresses at once: the count goes between the two parts.
+SITEHARVEST_GBK_TEXT(open_many_before, u8"将在浏览器中打开 ")
+SITEHARVEST_GBK_TEXT(open_many_after, u8" 个网址，确定吗？")
+
+// Export
+SITEHARVEST_GBK_TEXT(export_caption, u8"导出搜索结果")
+SITEHARVEST_GBK_TEXT(export_file_stem, u8"搜索结果")
+SITEHARVEST_GBK_TEXT(filter_xlsx, u8"Excel 工作簿 (*.xlsx)")
+SITEHARVEST_GBK_TEXT(filter_csv_utf8, u8"CSV 文件，UTF-8 编码 (*.csv)")
+SITEHARVEST_GBK_TEXT(filter_csv_gbk, u8"CSV 文件，GBK 编码，用于旧版表格软件 (*.csv)")
+SITEHARVEST_GBK_TEXT(filter_json_lines, u8"JSON Lines (*.jsonl)")
+SITEHARVEST_GBK_TEXT(exporting, u8"正在导出…")
+SITEHARVEST_GBK_TEXT(cancel, u8"取消")
+SITEHARVEST_GBK_TEXT(export_failed, u8"导出失败：")
+SITEHARVEST_GBK_TEXT(name_not_gbk, u8"文件名含有 GBK 无法表示的字符")
+
+} // namespace app::list_command_texts

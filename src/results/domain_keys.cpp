@@ -1,0 +1,117 @@
+#include "results/domain_keys.h"
+
+#include <libpsl.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "text/code_page.h"
+
+namespace results {
+
+namespace {
+
+// The text form: libpsl answers from it about twice as fast as from the DAFSA form.
+constexpr const char* system_list = "/usr/share/publicsuffix/public_suffix_list.dat";
+constexpr const char* system_list_dafsa = "/usr/share/publicsuffix/public_suffix_list.dafsa";
+
+// IPv4 in dotted digits, or IPv6 (only those hold a colon once the port is gone).
+bool is_ip_address(std::string_view host) {
+    if (host.find(':') != std::string_view::npos)
+        return true;
+    return !host.empty() &&
+           std::all_of(host.begin(), host.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
+}
+
+} // namespace
+
+std::string_view host_of_address(std::string_view address) {
+    // One pass over the address: it is read for every row of a list.
+    if (const auto scheme = address.find("://"); scheme != std::string_view::npos)
+        address.remove_prefix(scheme + 3);
+    std::size_t end = 0;
+    std::size_t at = std::string_view::npos;
+    std::size_t colon = std::string_view::npos;
+    for (; end < address.size(); ++end) {
+        const char c = address[end];
+        if (c == '/' || c == '?' || c == '#' || c == '\\')
+            break;
+        if (c == '@') {
+            at = end;
+            colon = std::string_view::npos;
+        } else if (c == ':') {
+            colon = end;
+        }
+    }
+    address = address.substr(0, end);
+    if (at != std::string_view::npos) {
+        address.remove_prefix(at + 1);
+        if (colon != std::string_view::npos)
+            colon -= at + 1;
+    }
+    if (!address.empty() && address.front() == '[') {
+        // An IPv6 literal keeps its colons.
+        const auto close = address.find(']');
+        return address.substr(0, close == std::string_view::npos ? address.size() : close + 1);
+    }
+    if (colon != std::string_view::npos)
+        address = address.substr(0, colon);
+    while (!address.empty() && address.back() == '.')
+        address.remove_suffix(1);
+    return address;
+}
+
+DomainKeys::DomainKeys(const std::string& list_file) {
+    if (!list_file.empty()) {
+        psl_ = psl_load_file(list_file.c_str());
+        return;
+    }
+    psl_ = psl_load_file(system_list);
+    if (!psl_)
+        psl_ = psl_load_file(system_list_dafsa);
+}
+
+DomainKeys::~DomainKeys() {
+    psl_free(const_cast<psl_ctx_st*>(psl_));
+}
+
+std::string DomainKeys::site_key(std::string_view address) const {
+    std::string key;
+    site_key(address, key);
+    return key;
+}
+
+void DomainKeys::site_key(std::string_view address, std::string& out) const {
+    const std::string_view host = host_of_address(address);
+    out.resize(host.size());
+    bool ascii = true;
+    for (std::size_t i = 0; i < host.size(); ++i) {
+        const char c = host[i];
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        out[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    if (ascii)
+        return;
+    out = text::ansi_to_utf8(host);
+    char* lower = nullptr;
+    if (psl_str_to_utf8lower(out.c_str(), "utf-8", nullptr, &lower) == PSL_SUCCESS && lower) {
+        out = lower;
+        psl_free_string(lower);
+    }
+}
+
+std::string DomainKeys::domain_key(std::string_view address) const {
+    std::string buffer;
+    return std::string(domain_key(address, buffer));
+}
+
+std::string_view DomainKeys::domain_key(std::string_view address, std::string& buffer) const {
+    site_key(address, buffer);
+    if (!psl_ || is_ip_address(buffer))
+        return buffer;
+    if (const char* domain = psl_registrable_domain(psl_, buffer.c_str()))
+        return std::string_view(domain);
+    return buffer;
+}
+
+} // namespace results

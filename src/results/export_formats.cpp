@@ -1,0 +1,223 @@
+#include "results/export_formats.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/code_page.h"
+#include "results/results_texts.h"
+#include "text/code_page.h"
+
+namespace results {
+
+namespace {
+
+bool is_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+void append_number(std::string& out, int number) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, end);
+}
+
+bool needs_csv_quotes(std::string_view field) {
+    for (char c : field)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n')
+            return true;
+    return false;
+}
+
+// Quoted only when it must be: a comma, quote, CR or LF inside.
+void append_csv_field(std::string& out, std::string_view field) {
+    if (!needs_csv_quotes(field)) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (char c : field) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void append_csv_text(std::string& out, std::string_view gbk, bool utf8) {
+    if (!utf8) {
+        append_csv_field(out, gbk);
+        return;
+    }
+    // Converted in place; quoted afterwards in the rare field that needs it.
+    const std::size_t start = out.size();
+    append_utf8(out, gbk);
+    if (needs_csv_quotes(std::string_view(out).substr(start))) {
+        thread_local std::string field;
+        field.assign(out, start);
+        out.resize(start);
+        append_csv_field(out, field);
+    }
+}
+
+// A page or rank: empty when unknown.
+void append_csv_number(std::string& out, int number) {
+    if (number > 0)
+        append_number(out, number);
+}
+
+void append_json_string(std::string& out, std::string_view utf8) {
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    for (char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void append_json_text(std::string& out, std::string_view gbk) {
+    if (is_ascii(gbk)) {
+        append_json_string(out, gbk);
+        return;
+    }
+    thread_local std::string converted;
+    converted.clear();
+    append_utf8(converted, gbk);
+    append_json_string(out, converted);
+}
+
+void append_json_number(std::string& out, int number) {
+    if (number > 0)
+        append_number(out, number);
+    else
+        out += "null";
+}
+
+} // namespace
+
+std::vector<std::string> export_headers() {
+    using namespace results_texts;
+    return {column_index(), column_site(), column_title(), column_keyword(),
+            column_page(),  column_rank(), column_link(),  column_domain()};
+}
+
+void append_utf8(std::string& out, std::string_view gbk) {
+    if (is_ascii(gbk)) {
+        out += gbk;
+        return;
+    }
+    // Through the decoding table of to_utf16, then encoded by hand: a converter call
+    // per field costs more than the rest of the row.
+    const std::u16string wide = platform::to_utf16(gbk, platform::CodePage::gbk);
+    const std::size_t start = out.size();
+    out.resize(start + wide.size() * 3);
+    char* at = out.data() + start;
+    const auto put = [&at](unsigned value) { *at++ = static_cast<char>(value); };
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        char32_t c = wide[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            put(c);
+        } else if (c < 0x800) {
+            put(0xC0 | (c >> 6));
+            put(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            put(0xE0 | (c >> 12));
+            put(0x80 | ((c >> 6) & 0x3F));
+            put(0x80 | (c & 0x3F));
+        } else {
+            put(0xF0 | (c >> 18));
+            put(0x80 | ((c >> 12) & 0x3F));
+            put(0x80 | ((c >> 6) & 0x3F));
+            put(0x80 | (c & 0x3F));
+        }
+    }
+    out.resize(static_cast<std::size_t>(at - out.data()));
+}
+
+void append_csv_header(std::string& out, bool utf8) {
+    const auto headers = export_headers();
+    for (std::size_t i = 0; i < headers.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        append_csv_text(out, headers[i], utf8);
+    }
+    out += "\r\n";
+}
+
+void append_csv_row(std::string& out, const ResultRow& row, std::string_view domain_utf8, bool utf8) {
+    append_csv_text(out, row.index_text, utf8);
+    out += ',';
+    append_csv_text(out, row.site_url, utf8);
+    out += ',';
+    append_csv_text(out, row.title, utf8);
+    out += ',';
+    append_csv_text(out, row.keyword, utf8);
+    out += ',';
+    append_csv_number(out, row.page);
+    out += ',';
+    append_csv_number(out, row.rank);
+    out += ',';
+    append_csv_text(out, row.full_url, utf8);
+    out += ',';
+    if (utf8 || is_ascii(domain_utf8))
+        append_csv_field(out, domain_utf8);
+    else
+        append_csv_field(out, text::utf8_to_ansi(domain_utf8));
+    out += "\r\n";
+}
+
+void append_json_line(std::string& out, const ResultRow& row, std::string_view domain_utf8) {
+    static const auto keys = [] {
+        std::vector<std::string> utf8_keys;
+        for (const auto& header : export_headers())
+            utf8_keys.push_back(text::ansi_to_utf8(header));
+        return utf8_keys;
+    }();
+    const auto key = [&](std::size_t i) {
+        if (i > 0)
+            out += ',';
+        append_json_string(out, keys[i]);
+        out += ':';
+    };
+    out += '{';
+    key(0);
+    append_json_text(out, row.index_text);
+    key(1);
+    append_json_text(out, row.site_url);
+    key(2);
+    append_json_text(out, row.title);
+    key(3);
+    append_json_text(out, row.keyword);
+    key(4);
+    append_json_number(out, row.page);
+    key(5);
+    append_json_number(out, row.rank);
+    key(6);
+    append_json_text(out, row.full_url);
+    key(7);
+    append_json_string(out, domain_utf8);
+    out += "}\n";
+}
+
+} // namespace results
