@@ -33,7 +33,9 @@ void CookieStore::store(std::string_view host, std::string_view name, std::strin
     Cookie cookie;
     cookie.host = lower(host);
     cookie.name = std::string(trim(name));
-    cookie.path = "/";
+    // Built rather than assigned from a literal: GCC 12 reports a false -Wrestrict
+    // overlap for that assignment when it is inlined here.
+    cookie.path = std::string(1, '/');
 
     const auto first_semicolon = data.find(';');
     cookie.value = std::string(trim(data.substr(0, first_semicolon)));

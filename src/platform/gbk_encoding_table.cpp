@@ -3,6 +3,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/uset.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -74,6 +75,15 @@ std::vector<std::uint16_t> build_table(UConverter* gbk) {
     return table;
 }
 
+// How many bytes of a word, in memory order, come before its first byte with the high
+// bit set; `high` holds only those bits.
+std::size_t ascii_bytes_before(std::uint64_t high) {
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<std::size_t>(std::countr_zero(high)) / 8;
+    else
+        return static_cast<std::size_t>(std::countl_zero(high)) / 8;
+}
+
 bool continuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
@@ -87,13 +97,20 @@ EncodedPart encode_gbk_leading(std::string_view utf8, char* out, UConverter* gbk
     std::size_t i = 0;
     std::size_t o = 0;
     while (i < size) {
-        // ASCII stays as it is, eight bytes at a time while there are no others.
+        // ASCII stays as it is, eight bytes at a time. A word is copied whole: the output
+        // never runs ahead of the input, so the bytes past its ASCII run still fit, and
+        // what follows overwrites them.
         while (i + 8 <= size) {
             std::uint64_t word;
             std::memcpy(&word, in + i, sizeof word);
-            if (word & 0x8080808080808080u)
-                break;
             std::memcpy(out + o, &word, sizeof word);
+            const std::uint64_t high = word & 0x8080808080808080u;
+            if (high != 0) {
+                const std::size_t ascii = ascii_bytes_before(high);
+                i += ascii;
+                o += ascii;
+                break;
+            }
             i += 8;
             o += 8;
         }

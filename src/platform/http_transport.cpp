@@ -130,6 +130,30 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     return length;
 }
 
+// Room for the body a head announces, so that a page is not copied as it grows. An
+// announcement is only a claim: past a few megabytes the body grows as it arrives.
+void reserve_announced_body(Transfer& transfer, const std::vector<std::string_view>& lines) {
+    constexpr std::uint64_t most = 4 * 1024 * 1024;
+    for (std::string_view line : lines) {
+        if (!starts_with_ignore_case(line, "Content-Length:"))
+            continue;
+        const std::string_view value = http_text::trim(line.substr(15));
+        std::uint64_t length = 0;
+        for (const char c : value) {
+            if (c < '0' || c > '9' || length > most)
+                return;
+            length = length * 10 + static_cast<unsigned>(c - '0');
+        }
+        if (length > most || (transfer.body_limit != 0 && length > transfer.body_limit))
+            return;
+        try {
+            transfer.response.body.reserve(static_cast<std::size_t>(length));
+        } catch (const std::bad_alloc&) {
+        }
+        return;
+    }
+}
+
 size_t on_header(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     transfer->last_activity = Clock::now();
@@ -155,6 +179,8 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
         const auto lines = block_lines(response.raw_headers);
         transfer->body_bytes_delivered_as_read =
             block_has(lines, "Content-Length:") && !block_has(lines, "Transfer-Encoding:");
+        if (transfer->body_bytes_delivered_as_read)
+            reserve_announced_body(*transfer, lines);
     }
     return size * count;
 }

@@ -69,19 +69,33 @@ std::size_t boundary_after_match(std::string_view text, std::size_t hit, std::si
 // Search from `pos`, which must be a character boundary.
 std::size_t find_from_boundary(std::string_view text, std::string_view needle, std::size_t pos, bool ignore_case) {
     const unsigned char first = static_cast<unsigned char>(needle[0]);
-    const bool plain_first = !ignore_case || !((first | 0x20) >= 'a' && (first | 0x20) <= 'z');
+    const bool letter_first = ignore_case && (first | 0x20) >= 'a' && (first | 0x20) <= 'z';
+    const unsigned char lower_first = static_cast<unsigned char>(first | 0x20);
     while (pos < text.size() && text.size() - pos >= needle.size()) {
-        if (plain_first) {
-            // Fast path: jump to the next candidate byte, then make sure it is a boundary.
+        // Jump to the next byte that can start a match, then make sure it is a boundary.
+        std::size_t candidate = pos;
+        if (letter_first) {
+            // Only the two spellings of an ASCII letter give that byte once 0x20 is set.
+            const std::size_t last = text.size() - needle.size();
+            while (candidate <= last && (static_cast<unsigned char>(text[candidate]) | 0x20) != lower_first)
+                ++candidate;
+            if (candidate > last)
+                return npos;
+        } else {
             const void* hit = std::memchr(text.data() + pos, needle[0], text.size() - pos);
             if (!hit)
                 return npos;
-            const std::size_t candidate = static_cast<const char*>(hit) - text.data();
-            while (pos < candidate)
-                pos += char_length(text, pos);
-            if (pos != candidate)
-                continue; // candidate was a trail byte; pos now lies past it
+            candidate = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
         }
+        // Within a run of double-byte characters the candidate may be a trail byte. The
+        // high bytes before it pair up from the start of their run, or from `pos`, a
+        // boundary: looking no further back than `pos` keeps the search linear.
+        std::size_t run_start = candidate;
+        while (run_start > pos && is_lead_byte(static_cast<unsigned char>(text[run_start - 1])))
+            --run_start;
+        pos = (candidate - run_start) % 2 == 0 ? candidate : candidate + 1;
+        if (pos != candidate)
+            continue;
         if (matches_at(text, pos, needle, ignore_case))
             return pos;
         pos += char_length(text, pos);

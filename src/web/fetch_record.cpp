@@ -46,7 +46,13 @@ std::optional<std::string> MemoryFile::read(std::size_t count) {
 
 bool write_record(MemoryFile& file, const FetchRecord& record) {
     try {
-        std::string out(RECORD_TAG);
+        std::size_t size = RECORD_TAG.size() + COUNT_BYTES;
+        for (const auto& slot : record.slots)
+            size += COUNT_BYTES + slot.size();
+        // One allocation: a body of megabytes would otherwise be copied as the record grows.
+        std::string out;
+        out.reserve(size);
+        out += RECORD_TAG;
         put_count(out, record.slots.size());
         for (const auto& slot : record.slots) {
             put_count(out, slot.size());

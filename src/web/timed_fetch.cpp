@@ -7,7 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <system_error>
-#include <thread>
 
 #include "platform/completion_wait.h"
 #include "text/code_page.h"
@@ -15,6 +14,7 @@
 #include "web/fetch_record.h"
 #include "web/fetch_texts.h"
 #include "web/web_request_raw.h"
+#include "web/worker_threads.h"
 
 namespace web {
 
@@ -55,7 +55,8 @@ FetchRecord request_record(const std::string& url, int method, std::string_view 
     return record;
 }
 
-// Workers still running, abandoned ones included.
+// Jobs still running, abandoned ones included. A worker thread that waits for its next
+// job holds nothing of the last one.
 struct WorkerCount {
     std::mutex mutex;
     std::condition_variable changed;
@@ -120,10 +121,10 @@ text::ByteBlock timed_fetch(std::string& url, int method, std::string_view proxy
         ++workers().running;
     }
     try {
-        std::thread([job] {
+        run_on_worker_thread([job] {
             run_worker(job);
             worker_ended();
-        }).detach();
+        });
     } catch (const std::system_error&) {
         worker_ended();
         return {};

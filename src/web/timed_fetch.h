@@ -36,7 +36,8 @@ void set_default_time_limit(std::chrono::milliseconds limit);
 
 // Abandoned workers wind down on their own once their transfer is cancelled. A process
 // that is about to tear its libraries down (a test program at exit) waits for them here;
-// true when none is left.
+// true when no request is left. A worker thread that waits for its next request (see
+// web/worker_threads.h) holds nothing of the last one.
 bool wait_for_fetch_workers(std::chrono::milliseconds timeout);
 
 } // namespace web

@@ -47,7 +47,7 @@ const std::string BODY = reinterpret_cast<const char*>(u8"<p>中文 page</p>");
 // A page request and a raw-header request wait for a silent server only as long as the
 // idle time-out; it is shortened here so that a stall costs a second, not thirty.
 constexpr auto SHORT_IDLE = 500ms;
-// The time-limited fetch keeps the real idle time-out: its own limit must end the wait.
+// The time-limited fetch ignores the short idle time-out: only its own limit ends the wait.
 constexpr int TIMED_LIMIT_S = 1;
 
 web::FetchRecord raw_exchange(const std::string& url, std::shared_ptr<const std::atomic<bool>> cancel = {}) {
@@ -70,7 +70,6 @@ const Routine RAW{"web_request_raw", [](const std::string& url) {
                       return result.is_complete() ? result.slots[web::SLOT_BODY] : std::string("<no record>");
                   }};
 const Routine TIMED{"timed_fetch", [](const std::string& url) {
-                        const test_support::ShortIdleTimeout real_idle(30s);
                         std::string in_out = url;
                         return web::timed_fetch(in_out, 0, {}, {}, {}, {}, TIMED_LIMIT_S);
                     }};
@@ -293,7 +292,6 @@ TEST_F(WebFaults, EndlessBodyEndsByCancelOrByTheLimit) {
     EXPECT_GT(body.size(), 0u);
     EXPECT_EQ(std::count(body.begin(), body.end(), 'e'), static_cast<std::ptrdiff_t>(body.size()));
 
-    const test_support::ShortIdleTimeout real_idle(30s);
     std::string url = server.url("/endless");
     const auto start = Clock::now();
     EXPECT_EQ(web::timed_fetch(url, 0, {}, {}, {}, {}, 5), "");
