@@ -34,4 +34,11 @@ SITEHARVEST_GBK_TEXT(count_suffix, u8"个网址")
 SITEHARVEST_GBK_TEXT(update_caption, u8"温馨提示：")
 SITEHARVEST_GBK_TEXT(update_question, u8"已检测到最新版本，当前版本不可用，是否更新")
 
+// Search refused because of the rules file: path, line, then why.
+SITEHARVEST_GBK_TEXT(rules_caption, u8"采集规则有误：")
+SITEHARVEST_GBK_TEXT(rules_line_prefix, u8"第")
+SITEHARVEST_GBK_TEXT(rules_bad_pattern, u8"行的规则无法使用：")
+SITEHARVEST_GBK_TEXT(rules_offset, u8"行内偏移：")
+SITEHARVEST_GBK_TEXT(rules_no_group, u8"行的规则没有名为 site 或 url 的分组")
+
 } // namespace app::ui_texts

@@ -33,8 +33,8 @@ void run_keywords(const std::string& long_tail_text, const std::string& thread_c
             return; // nothing left to show results in
         }
         const int page_count = text::leading_number_truncated(window.pages_text());
-        HarvestRun worker{run.run_state,   run.result_lock, semaphore,   window,
-                          run.search_host, run.program_dir, run.settings};
+        HarvestRun worker{run.run_state,   run.result_lock, semaphore,    window,
+                          run.search_host, run.program_dir, run.settings, run.user_rules};
         harvest_keyword(keyword, page_count, worker);
         window.set_progress_maximum(text::leading_number_truncated(run.result_count.get()));
         std::this_thread::yield();
