@@ -44,8 +44,8 @@ void check_decoders(std::string_view raw) {
         FUZZ_CHECK(json->size() <= raw.size() * 3);
     (void)harvest::json_string_member(raw, "mu");
     const std::string visible = harvest::visible_text(raw);
-    FUZZ_CHECK(visible.find("  ") == std::string::npos);
-    FUZZ_CHECK(visible.empty() || (visible.front() != ' ' && visible.back() != ' '));
+    FUZZ_CHECK(text::find(visible, "  ") == text::npos);
+    FUZZ_CHECK(text::trimmed(visible) == visible);
     // A string member, written out and read back.
     std::string escaped;
     for (const char c : raw)

@@ -301,7 +301,8 @@ std::optional<std::string> json_string_member(std::string_view json, std::string
 }
 
 std::string visible_text(std::string_view markup) {
-    // "<" and ">" lie below 0x40: never a trail byte, so bytes can be scanned directly.
+    // Walked character by character: a lead byte at a bad place takes the next byte
+    // with it, as everywhere else in the tool.
     std::string untagged;
     untagged.reserve(markup.size());
     std::size_t i = 0;
@@ -316,19 +317,25 @@ std::string visible_text(std::string_view markup) {
                 continue;
             }
         }
-        untagged += c;
-        ++i;
+        const std::size_t length = text::char_length(markup, i);
+        untagged.append(markup.substr(i, length));
+        i += length;
     }
     const std::string decoded = decode_entities(untagged);
     std::string collapsed;
     collapsed.reserve(decoded.size());
-    for (std::size_t k = 0; k < decoded.size(); ++k) {
-        if (is_ascii_space(decoded[k])) {
-            if (collapsed.empty() || collapsed.back() != ' ')
+    bool after_space = false;
+    for (std::size_t k = 0; k < decoded.size();) {
+        const std::size_t length = text::char_length(decoded, k);
+        if (length == 1 && is_ascii_space(decoded[k])) {
+            if (!after_space)
                 collapsed += ' ';
-            continue;
+            after_space = true;
+        } else {
+            collapsed.append(decoded, k, length);
+            after_space = false;
         }
-        collapsed += decoded[k];
+        k += length;
     }
     return text::trimmed(collapsed);
 }
