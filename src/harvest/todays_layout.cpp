@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "harvest/markup_text.h"
 #include "text/gbk.h"
@@ -37,29 +38,62 @@ std::string_view first_h3(std::string_view piece) {
     }
 }
 
-// The data-log tags the pattern finds, with their byte offsets. The engine reports
-// character positions; each tag's text is looked for after the previous tag instead,
-// which finds it exactly since the matches come left to right without overlap.
+// Where the start tag of a "data-log" written at `at` would lie: from the last "<"
+// before it to just past its quoted value; nothing when no quoted value follows. Only a
+// guess, cheap to make: the pattern decides. "<", "=", quotes and "-" lie below 0x40,
+// so they are never the trail byte of a GBK character.
+std::optional<std::pair<std::size_t, std::size_t>> tag_window(std::string_view page, std::size_t at) {
+    const std::size_t open = page.rfind('<', at);
+    if (open == std::string_view::npos)
+        return std::nullopt;
+    std::size_t i = at + 8;
+    const auto skip_space = [&page, &i] {
+        while (i < page.size() &&
+               (page[i] == ' ' || page[i] == '\t' || page[i] == '\r' || page[i] == '\n' || page[i] == '\f'))
+            ++i;
+    };
+    skip_space();
+    if (i >= page.size() || page[i] != '=')
+        return std::nullopt;
+    ++i;
+    skip_space();
+    if (i >= page.size() || (page[i] != '"' && page[i] != '\''))
+        return std::nullopt;
+    const std::size_t close = page.find(page[i], i + 1);
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    return std::pair{open, close + 1};
+}
+
+// The data-log tags of the page with their byte offsets. The engine is handed only the
+// few places a "data-log" is written, not the whole page: most of a page is styles,
+// scripts and other markup that converting and scanning would cost far more than the
+// tags themselves.
 std::vector<DataLogTag> data_log_tags(text::RegexObject& regex, std::string_view page) {
     std::vector<DataLogTag> tags;
-    if (!text::contains(page, "data-log", true))
-        return tags; // spares converting a page of the older layout for nothing
-    regex.execute(DATA_LOG_TAG_PATTERN, page);
-    const int count = regex.match_count();
-    std::size_t from = 0;
-    for (int match = 1; match <= count; ++match) {
-        const std::string tag_text = regex.match_text(match);
-        const std::size_t start = text::find(page, tag_text, from);
-        if (tag_text.empty() || start == text::npos)
-            continue; // a tag with bytes GBK cannot read comes back changed
+    std::size_t searched = 0; // no tag starts before this
+    for (std::size_t dash = page.find('-', 4); dash != std::string_view::npos; dash = page.find('-', dash + 1)) {
+        const std::size_t at = dash - 4;
+        if (at < searched || !text::equals_ignore_case(page.substr(at, 8), "data-log"))
+            continue;
+        const auto window = tag_window(page, at);
+        if (!window || window->first < searched)
+            continue;
+        const std::string_view tag_text = page.substr(window->first, window->second - window->first);
+        if (!regex.execute(DATA_LOG_TAG_PATTERN, tag_text, false, true, false) || regex.match_count() != 1)
+            continue;
+        const std::string match = regex.match_text(1);
+        // The match must be the whole window: the tag from its "<" to the value's quote.
+        if (match.size() != tag_text.size())
+            continue;
         DataLogTag tag;
-        tag.start = start;
-        tag.value_end = start + tag_text.size() - 1; // the closing quote ends the match
-        tag.value = regex.submatch_text(match, 1);
+        tag.start = window->first;
+        tag.value_end = window->second - 1;
+        tag.value = regex.submatch_text(1, 1);
         if (tag.value.empty())
-            tag.value = regex.submatch_text(match, 2);
+            tag.value = regex.submatch_text(1, 2);
         tags.push_back(std::move(tag));
-        from = start + tag_text.size();
+        searched = window->second;
     }
     return tags;
 }
