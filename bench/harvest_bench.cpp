@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "bench_support.h"
+#include "harvest/entry_rules.h"
 #include "harvest/harvest_keyword.h"
 #include "harvest/result_page.h"
 #include "support/fake_http_server.h"
@@ -110,6 +111,61 @@ void BM_page_entries(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
 
+// A result page of 100 KB in GBK in either layout, alike in everything else: the same
+// styles, ten results with the same titles and abstracts, related searches to fill.
+std::string layout_page(bool todays) {
+    std::string body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>";
+    for (int i = 0; i < 300; ++i)
+        body += ".c-result-" + std::to_string(i) + "{margin:0 0 8px;padding:10px 12px;background:#fff}\n";
+    body += "</style></head><body><div id=\"results\">\n";
+    for (int i = 0; i < harvest::RESULTS_PER_PAGE; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string title = "\xE7\xBB\x93\xE6\x9E\x9C<em>\xE6\xA0\x87\xE9\xA2\x98</em> example result title " + n;
+        std::string abstract;
+        for (int k = 0; k < 40; ++k)
+            abstract += "\xE6\x91\x98\xE8\xA6\x81 abstract text ";
+        if (todays) {
+            body += "<div class=\"c-result result\" tpl=\"www_index\" order=\"" + n +
+                    "\" data-log=\"{&quot;order&quot;:" + n + ",&quot;mu&quot;:&quot;https:\\/\\/site" + n +
+                    ".example.com\\/page?id=" + n +
+                    "&quot;}\">\n<div class=\"c-result-content\"><article>"
+                    "<header><h3 class=\"c-title\">" +
+                    title + "</h3></header><p class=\"c-abstract\">" + abstract + "</p><span class=\"c-showurl\">site" +
+                    n + ".example.com</span></article></div></div>\n";
+        } else {
+            body += "<div class=\"c-result\"><a href=\"/link?id=" + n + "\">" + std::to_string(i + 1) + ".&#160;" +
+                    title + "</a><div class=\"abs\">" + abstract + "<br /><span class=\"site\">site" + n +
+                    ".example.com</span></div></div>\n";
+        }
+    }
+    while (body.size() < 100 * 1024)
+        body +=
+            "<div class=\"c-gap\"><a href=\"/s?word=%E7%9B%B8\">\xE7\x9B\xB8\xE5\x85\xB3\xE6\x90\x9C\xE7\xB4\xA2</a>"
+            "<span class=\"c-color-gray\">related</span></div>\n";
+    return text::utf8_to_ansi(body + "</div></body></html>");
+}
+
+// The whole page step as harvest_keyword runs it: the rules in order, no user rules.
+void page_step(benchmark::State& state, bool todays) {
+    const std::string page = layout_page(todays);
+    harvest::EntryRules rules;
+    if (rules.find(page).entries.size() != harvest::RESULTS_PER_PAGE)
+        state.SkipWithError("the page's entries were not found");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rules.find(page));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+    state.counters["pages_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_page_step_old_layout(benchmark::State& state) {
+    page_step(state, false);
+}
+
+void BM_page_step_todays_layout(benchmark::State& state) {
+    page_step(state, true);
+}
+
 // One page fetch through the tool's request routine, without the harvesting around it.
 void BM_fetch_page_text(benchmark::State& state) {
     Fixture& f = fixture();
@@ -139,6 +195,8 @@ void BM_bare_libcurl(benchmark::State& state) {
 }
 
 BENCHMARK(BM_page_entries)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_page_step_old_layout)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_page_step_todays_layout)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_fetch_page_text)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // Repeated and interleaved (see main) so that load from other processes falls on both alike.
 BENCHMARK(BM_bare_libcurl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(7);
@@ -176,6 +234,11 @@ int main(int argc, char** argv) {
     if (harvest != reporter.rates.end() && bare != reporter.rates.end() && bare->second > 0)
         std::printf("harvest / bare libcurl pages per second (medians): %.3f (goal: at least 0.8)\n",
                     harvest->second / bare->second);
+    const auto old_layout = reporter.rates.find("BM_page_step_old_layout");
+    const auto todays_layout = reporter.rates.find("BM_page_step_todays_layout");
+    if (old_layout != reporter.rates.end() && todays_layout != reporter.rates.end() && todays_layout->second > 0)
+        std::printf("page step on 100 KB, today's layout / old layout time (medians): %.3f (goal: at most 2)\n",
+                    old_layout->second / todays_layout->second);
     benchmark::Shutdown();
     curl_global_cleanup();
     return 0;

@@ -1,11 +1,18 @@
 // The harvester's page-to-rows step: entries of a result page, the title cut, the site
-// address and the exclusion lines. Fields: page text, exclusion file bytes, title.
+// address and the exclusion lines; the rule for today's layout and the reference and
+// JSON decoding it rests on. Fields: page text, exclusion file bytes, title.
+
+#include <algorithm>
 
 #include "fuzz_input.h"
 #include "harvest/entry_pattern.h"
+#include "harvest/entry_rules.h"
 #include "harvest/exclusion_list.h"
+#include "harvest/markup_text.h"
 #include "harvest/result_page.h"
+#include "harvest/todays_layout.h"
 #include "reference_regex.h"
+#include "results/result_row.h"
 #include "text/gbk.h"
 
 namespace {
@@ -24,6 +31,48 @@ void check_title(std::string_view raw_title) {
         while (!at[previous])
             --previous;
         FUZZ_CHECK(untagged.size() - previous > harvest::TITLE_KEEP_BYTES);
+    }
+}
+
+// The decoders on any text: what they promise of their output.
+void check_decoders(std::string_view raw) {
+    const std::string decoded = harvest::decode_entities(raw);
+    if (raw.find('&') == std::string_view::npos)
+        FUZZ_CHECK(decoded == raw);
+    FUZZ_CHECK(decoded.size() <= raw.size() + 8 * std::count(raw.begin(), raw.end(), '&'));
+    if (const auto json = harvest::decode_json_string(raw, harvest::Unspellable::percent_encoded))
+        FUZZ_CHECK(json->size() <= raw.size() * 3);
+    (void)harvest::json_string_member(raw, "mu");
+    const std::string visible = harvest::visible_text(raw);
+    FUZZ_CHECK(text::find(visible, "  ") == text::npos);
+    FUZZ_CHECK(text::trimmed(visible) == visible);
+    // A string member, written out and read back.
+    std::string escaped;
+    for (const char c : raw)
+        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x80)
+            escaped += c;
+    FUZZ_CHECK(harvest::json_string_member("{\"a\":[1,{\"mu\":2}], \"mu\" : \"" + escaped + "\"}", "mu") == escaped);
+}
+
+// Today's layout: every entry has an http(s) address whose site is the row's.
+void check_todays_layout(std::string_view page, text::RegexObject& regex) {
+    const std::vector<harvest::PageEntry> entries = harvest::todays_layout_entries(regex, page);
+    for (const harvest::PageEntry& entry : entries) {
+        const auto site = harvest::site_from_address(entry.full_url);
+        FUZZ_CHECK(site.has_value());
+        FUZZ_CHECK(entry.site_url == harvest::site_from_display(*site));
+        FUZZ_CHECK(entry.title.size() <= harvest::TITLE_KEEP_BYTES);
+    }
+    // The rules in order: the entry pattern wins whenever it finds anything.
+    harvest::EntryRules rules;
+    const harvest::FoundEntries found = rules.find(page);
+    text::RegexObject entry_regex;
+    const std::vector<harvest::PageEntry> old_layout = harvest::page_entries(entry_regex, page);
+    if (!old_layout.empty()) {
+        FUZZ_CHECK(found.rule == results::RULE_ENTRY_PATTERN && found.entries.size() == old_layout.size());
+    } else {
+        FUZZ_CHECK(found.entries.size() == entries.size());
+        FUZZ_CHECK(entries.empty() || found.rule == results::RULE_TODAYS_LAYOUT);
     }
 }
 
@@ -63,6 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(harvest::page_entries(regex, page).size() == entries.size());
 
     check_title(raw_title);
+    check_decoders(raw_title);
+    check_todays_layout(page, regex);
     const std::string site = harvest::site_from_display(raw_title);
     FUZZ_CHECK(site == "http://" + std::string(raw_title) + "/");
     return 0;

@@ -8,6 +8,7 @@
 
 #include "app/box_text.h"
 #include "app/main_window.h"
+#include "app/search_rules.h"
 #include "app/ui_texts.h"
 #include "app/window_link.h"
 #include "harvest/run_keywords.h"
@@ -39,14 +40,20 @@ std::string stopped_status(const std::string& result_count) {
 }
 
 void start_search(MainWindow& window) {
+    // A rules file that cannot be used stops Search before anything changes.
+    std::optional<std::shared_ptr<const harvest::UserRules>> rules =
+        read_search_rules(&window, window.config().program_dir);
+    if (!rules)
+        return;
     window.set_command_buttons(false, true, true, false);
     if (box_text(window.long_tail_box()).empty())
         return;
     SessionState& state = window.state();
     state.run_state = 0;
 
-    DispatcherSetup setup{window.shared_state(), &window, window.config().search_host, window.config().program_dir,
-                          window.config().run_settings};
+    DispatcherSetup setup{window.shared_state(),        &window,
+                          window.config().search_host,  window.config().program_dir,
+                          window.config().run_settings, std::move(*rules)};
     state.live_dispatchers.fetch_add(1);
     try {
         // Nobody waits for a dispatcher: it owns what it uses and ends by itself.
@@ -79,7 +86,7 @@ void run_dispatcher(const DispatcherSetup& setup) {
     SessionState& state = *setup.state;
     WindowLink window(setup.window, setup.state);
     harvest::KeywordRun run{state.run_state,   state.result_lock, state.result_count, state.work_semaphore,
-                            setup.search_host, setup.program_dir, setup.settings};
+                            setup.search_host, setup.program_dir, setup.settings,     setup.user_rules};
     harvest::run_keywords(window.long_tail_text(), window.thread_count_text(), run, window);
 }
 

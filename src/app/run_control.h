@@ -29,6 +29,7 @@ struct DispatcherSetup {
     std::string search_host;
     std::string program_dir;
     harvest::RunSettings settings;
+    std::shared_ptr<const harvest::UserRules> user_rules = {}; // read when Search was pressed
 };
 
 // Body of a dispatcher thread: one run over the long-tail list of the window.

@@ -57,5 +57,11 @@ SITEHARVEST_GBK_TEXT(problem_timed_out, u8"超时")
 SITEHARVEST_GBK_TEXT(problem_no_answer, u8"无答复")
 SITEHARVEST_GBK_TEXT(format_changed, u8"页面格式可能已改变：本次有 ")
 SITEHARVEST_GBK_TEXT(format_changed_suffix, u8" 个页面未识别")
+// Search refused because of the rules file: path, line, then why.
+SITEHARVEST_GBK_TEXT(rules_caption, u8"采集规则有误：")
+SITEHARVEST_GBK_TEXT(rules_line_prefix, u8"第")
+SITEHARVEST_GBK_TEXT(rules_bad_pattern, u8"行的规则无法使用：")
+SITEHARVEST_GBK_TEXT(rules_offset, u8"行内偏移：")
+SITEHARVEST_GBK_TEXT(rules_no_group, u8"行的规则没有名为 site 或 url 的分组")
 
 } // namespace app::ui_texts

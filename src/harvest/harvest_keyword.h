@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "harvest/entry_rules.h"
 #include "platform/named_semaphore.h"
 #include "results/result_row.h"
 
@@ -43,6 +44,7 @@ struct HarvestRun {
     std::string program_dir; // GBK path of the exclusion file's folder
     RunSettings settings = {};
     RunTally* tally = nullptr; // the run's page counts and back-off; null: the keyword's own
+    std::shared_ptr<const UserRules> user_rules = {}; // the rules file's, read when Search was pressed
 };
 
 // The mobile web-search host the tool was built for.

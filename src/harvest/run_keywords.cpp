@@ -37,7 +37,8 @@ void run_keywords(const std::string& long_tail_text, const std::string& thread_c
         }
         const int page_count = text::leading_number_truncated(window.pages_text());
         HarvestRun worker{run.run_state,   run.result_lock, semaphore,    window,
-                          run.search_host, run.program_dir, run.settings, &tally};
+                          run.search_host, run.program_dir, run.settings, &tally,
+                          run.user_rules};
         harvest_keyword(keyword, page_count, worker);
         if (!tally.requests_ended())
             tally.keyword_done();

@@ -4,6 +4,7 @@
 // each after taking a slot of the semaphore "work".
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -32,6 +33,7 @@ struct KeywordRun {
     std::string search_host;
     std::string program_dir;
     RunSettings settings = {};
+    std::shared_ptr<const UserRules> user_rules = {};
 };
 
 // Runs every keyword of `long_tail_text` (CR LF lines, as 编辑框1 reads) with at most

@@ -180,6 +180,53 @@ pcre2_jit_stack* thread_jit_stack() {
 
 } // namespace
 
+PatternCheck check_pattern(std::string_view gbk_pattern) {
+    PatternCheck check;
+    const std::u16string pattern16 = platform::to_utf16(up_to_zero(gbk_pattern), platform::CodePage::gbk);
+    pcre2_compile_context* compile_context = pcre2_compile_context_create(nullptr);
+    if (!compile_context)
+        return check;
+    pcre2_set_newline(compile_context, PCRE2_NEWLINE_LF);
+    int error = 0;
+    PCRE2_SIZE error_offset = 0;
+    pcre2_code* code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern16.data()), pattern16.size(),
+                      base_options | PCRE2_CASELESS | PCRE2_MULTILINE, &error, &error_offset, compile_context);
+    pcre2_compile_context_free(compile_context);
+    if (!code) {
+        PCRE2_UCHAR buffer[256];
+        const int length = pcre2_get_error_message(error, buffer, sizeof buffer / sizeof buffer[0]);
+        if (length > 0)
+            check.message = platform::from_utf16(
+                std::u16string_view(reinterpret_cast<const char16_t*>(buffer), static_cast<std::size_t>(length)),
+                platform::CodePage::gbk);
+        // The engine counts UTF-16 units; a user counts characters.
+        const std::size_t units = std::min<std::size_t>(error_offset, pattern16.size());
+        int characters = 0;
+        for (std::size_t i = 0; i < units; ++i)
+            if ((pattern16[i] & 0xFC00) != 0xDC00)
+                ++characters;
+        check.offset = characters;
+        return check;
+    }
+    check.compiles = true;
+    std::uint32_t name_count = 0;
+    std::uint32_t entry_size = 0;
+    PCRE2_SPTR table = nullptr;
+    pcre2_pattern_info(code, PCRE2_INFO_NAMECOUNT, &name_count);
+    pcre2_pattern_info(code, PCRE2_INFO_NAMEENTRYSIZE, &entry_size);
+    pcre2_pattern_info(code, PCRE2_INFO_NAMETABLE, &table);
+    // Each entry: the group number in the first unit, then the zero-ended name.
+    for (std::uint32_t i = 0; table && i < name_count; ++i) {
+        const PCRE2_SPTR entry = table + static_cast<std::size_t>(i) * entry_size;
+        const auto* name = reinterpret_cast<const char16_t*>(entry + 1);
+        check.named_groups.emplace_back(platform::from_utf16(std::u16string_view(name), platform::CodePage::gbk),
+                                        static_cast<int>(entry[0]));
+    }
+    pcre2_code_free(code);
+    return check;
+}
+
 struct RegexObject::Impl {
     ~Impl() {
         release_code();

@@ -7,8 +7,22 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace text {
+
+// What the engine says of a pattern compiled with execute's default flags.
+struct PatternCheck {
+    bool compiles = false;
+    std::string message; // the engine's message when it does not compile (GBK)
+    int offset = 0;      // where the engine stopped, in characters from the pattern's start
+    std::vector<std::pair<std::string, int>> named_groups; // name and group number
+};
+
+// Compiles `pattern` (GBK) as execute would with its default flags, for a user-written
+// pattern that should be refused before it is used.
+PatternCheck check_pattern(std::string_view pattern);
 
 class RegexObject {
 public:

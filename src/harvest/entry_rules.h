@@ -1,0 +1,75 @@
+#pragma once
+
+// The rules that find the entries of a result page, tried in order until one finds
+// any: the user's rules from the rules file, the entry pattern, the rule for today's
+// layout. Each harvest_keyword call reads pages with an EntryRules of its own.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "harvest/result_page.h"
+#include "text/regex_object.h"
+
+namespace harvest {
+
+// One line of the rules file that compiled and names its groups.
+struct UserRule {
+    int line = 0;        // 1-based line number in the file
+    std::string pattern; // GBK
+    int site_group = 0;  // 0: the pattern has no such group
+    int url_group = 0;
+    int title_group = 0;
+};
+
+using UserRules = std::vector<UserRule>;
+
+// Why a rules file cannot be used: the first line that is no rule.
+struct RuleProblem {
+    int line = 0;
+    bool compiles = false;      // false: the engine's message and offset say why
+    std::string engine_message; // GBK
+    int offset = 0;             // characters from the line's start
+};
+
+struct RulesFile {
+    UserRules rules;
+    std::optional<RuleProblem> problem;
+};
+
+// The rules of a rules file's bytes (GBK or UTF-8, any BOM, LF or CR LF). Blank lines
+// and lines whose first non-space character is "#" are skipped.
+RulesFile parse_rules(std::string_view file_bytes);
+
+// The rules file in `program_dir` (GBK path without trailing "/"); no rules when the
+// file is missing.
+RulesFile read_rules_file(std::string_view program_dir);
+
+// The full GBK path of the rules file.
+std::string rules_file_path(std::string_view program_dir);
+
+struct FoundEntries {
+    int rule = 0; // the rule that gave them: a user rule's line or a results::RULE_* value
+    std::vector<PageEntry> entries;
+};
+
+class EntryRules {
+public:
+    explicit EntryRules(std::shared_ptr<const UserRules> user_rules = nullptr);
+
+    // The entries of the first rule that finds any on the page (GBK); none when no rule
+    // does, with rule set to the entry pattern.
+    FoundEntries find(std::string_view page_text);
+
+private:
+    std::vector<PageEntry> user_rule_entries(const UserRule& rule, std::string_view page_text);
+
+    std::shared_ptr<const UserRules> user_rules_;
+    text::RegexObject user_regex_;
+    text::RegexObject entry_regex_;
+    text::RegexObject layout_regex_;
+};
+
+} // namespace harvest

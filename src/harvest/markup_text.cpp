@@ -1,0 +1,343 @@
+#include "harvest/markup_text.h"
+
+#include <array>
+#include <cstdint>
+#include <utility>
+
+#include "platform/code_page.h"
+#include "text/gbk.h"
+
+namespace harvest {
+
+namespace {
+
+constexpr char32_t replacement_character = 0xFFFD;
+
+// The references a result page writes in titles; the rest are written as numbers.
+constexpr std::array<std::pair<std::string_view, char32_t>, 22> named_entities{{
+    {"amp", U'&'},     {"lt", U'<'},      {"gt", U'>'},       {"quot", U'"'},    {"apos", U'\''},    {"nbsp", 0xA0},
+    {"ensp", 0x2002},  {"emsp", 0x2003},  {"thinsp", 0x2009}, {"middot", 0xB7},  {"hellip", 0x2026}, {"mdash", 0x2014},
+    {"ndash", 0x2013}, {"lsquo", 0x2018}, {"rsquo", 0x2019},  {"ldquo", 0x201C}, {"rdquo", 0x201D},  {"times", 0xD7},
+    {"divide", 0xF7},  {"copy", 0xA9},    {"reg", 0xAE},      {"yen", 0xA5},
+}};
+
+bool is_ascii_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+bool is_ascii_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The code point of a reference body (what stands between "&" and ";"), if it is one.
+std::optional<char32_t> reference_code_point(std::string_view body) {
+    if (body.size() >= 2 && body[0] == '#') {
+        const bool hex = body[1] == 'x' || body[1] == 'X';
+        const std::string_view digits = body.substr(hex ? 2 : 1);
+        if (digits.empty() || digits.size() > 8)
+            return std::nullopt;
+        std::uint32_t value = 0;
+        for (const char c : digits) {
+            const int digit = hex ? hex_value(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+            if (digit < 0)
+                return std::nullopt;
+            value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
+        }
+        return value == 0 || value > 0x10FFFF ? replacement_character : static_cast<char32_t>(value);
+    }
+    for (const auto& [name, code_point] : named_entities)
+        if (body == name)
+            return code_point;
+    return std::nullopt;
+}
+
+// The UTF-8 bytes of a code point, each as "%XX".
+std::string percent_encoded(char32_t code_point) {
+    char bytes[4];
+    std::size_t length = 0;
+    if (code_point < 0x80) {
+        bytes[length++] = static_cast<char>(code_point);
+    } else if (code_point < 0x800) {
+        bytes[length++] = static_cast<char>(0xC0 | (code_point >> 6));
+        bytes[length++] = static_cast<char>(0x80 | (code_point & 0x3F));
+    } else if (code_point < 0x10000) {
+        bytes[length++] = static_cast<char>(0xE0 | (code_point >> 12));
+        bytes[length++] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+        bytes[length++] = static_cast<char>(0x80 | (code_point & 0x3F));
+    } else {
+        bytes[length++] = static_cast<char>(0xF0 | (code_point >> 18));
+        bytes[length++] = static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+        bytes[length++] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+        bytes[length++] = static_cast<char>(0x80 | (code_point & 0x3F));
+    }
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        out += '%';
+        out += digits[byte >> 4];
+        out += digits[byte & 0x0F];
+    }
+    return out;
+}
+
+// Offset just past the JSON string whose opening quote stands at `open`; npos when it
+// is not closed. A backslash may be the trail byte of a GBK character: step over those.
+std::size_t json_string_end(std::string_view json, std::size_t open) {
+    std::size_t i = open + 1;
+    while (i < json.size()) {
+        const char c = json[i];
+        if (c == '"')
+            return i + 1;
+        if (c == '\\')
+            i += 2;
+        else
+            i += text::char_length(json, i);
+    }
+    return text::npos;
+}
+
+std::size_t skip_space(std::string_view json, std::size_t i) {
+    while (i < json.size() && is_ascii_space(json[i]))
+        ++i;
+    return i;
+}
+
+// Offset just past the JSON value that starts at `i`; npos when it is broken.
+std::size_t json_value_end(std::string_view json, std::size_t i) {
+    if (i >= json.size())
+        return text::npos;
+    if (json[i] == '"')
+        return json_string_end(json, i);
+    if (json[i] == '{' || json[i] == '[') {
+        // Brackets are counted, not matched by kind: enough to step over a value.
+        std::size_t depth = 0;
+        while (i < json.size()) {
+            const char c = json[i];
+            if (c == '"') {
+                i = json_string_end(json, i);
+                if (i == text::npos)
+                    return text::npos;
+                continue;
+            }
+            if (c == '{' || c == '[')
+                ++depth;
+            else if ((c == '}' || c == ']') && --depth == 0)
+                return i + 1;
+            i += text::char_length(json, i);
+        }
+        return text::npos;
+    }
+    // A number, true, false or null.
+    const std::size_t start = i;
+    while (i < json.size() && json[i] != ',' && json[i] != '}' && json[i] != ']' && !is_ascii_space(json[i]))
+        ++i;
+    return i == start ? text::npos : i;
+}
+
+} // namespace
+
+std::string code_point_to_gbk(char32_t code_point, Unspellable unspellable) {
+    if (code_point == 0xA0)
+        return " ";
+    if (code_point < 0x80)
+        return std::string(1, static_cast<char>(code_point));
+    const bool valid = code_point <= 0x10FFFF && (code_point < 0xD800 || code_point > 0xDFFF);
+    if (valid) {
+        std::u16string utf16;
+        if (code_point < 0x10000) {
+            utf16 += static_cast<char16_t>(code_point);
+        } else {
+            utf16 += static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10));
+            utf16 += static_cast<char16_t>(0xDC00 + ((code_point - 0x10000) & 0x3FF));
+        }
+        std::string gbk = platform::from_utf16(utf16, platform::CodePage::gbk, platform::Unmappable::stop);
+        if (!gbk.empty())
+            return gbk;
+    }
+    if (unspellable == Unspellable::question_mark || !valid)
+        return unspellable == Unspellable::question_mark ? "?" : percent_encoded(replacement_character);
+    return percent_encoded(code_point);
+}
+
+std::string decode_entities(std::string_view gbk, Unspellable unspellable) {
+    std::string out;
+    out.reserve(gbk.size());
+    std::size_t i = 0;
+    // "&" and ";" lie below 0x40, so they are never the trail byte of a GBK character.
+    while (i < gbk.size()) {
+        const std::size_t amp = gbk.find('&', i);
+        if (amp == std::string_view::npos)
+            break;
+        out.append(gbk.substr(i, amp - i));
+        const std::size_t semicolon = gbk.find(';', amp + 1);
+        // Known references are short; a far-off ";" belongs to something else.
+        const bool near = semicolon != std::string_view::npos && semicolon - amp <= 12;
+        const std::optional<char32_t> code_point =
+            near ? reference_code_point(gbk.substr(amp + 1, semicolon - amp - 1)) : std::nullopt;
+        if (code_point) {
+            out += code_point_to_gbk(*code_point, unspellable);
+            i = semicolon + 1;
+        } else {
+            out += '&';
+            i = amp + 1;
+        }
+    }
+    out.append(gbk.substr(std::min(i, gbk.size())));
+    return out;
+}
+
+std::optional<std::string> decode_json_string(std::string_view body, Unspellable unspellable) {
+    std::string out;
+    out.reserve(body.size());
+    std::size_t i = 0;
+    const auto read_unit = [&body](std::size_t at) -> std::optional<char32_t> {
+        if (at + 6 > body.size() || body[at] != '\\' || body[at + 1] != 'u')
+            return std::nullopt;
+        char32_t unit = 0;
+        for (std::size_t k = at + 2; k < at + 6; ++k) {
+            const int digit = hex_value(body[k]);
+            if (digit < 0)
+                return std::nullopt;
+            unit = unit * 16 + static_cast<char32_t>(digit);
+        }
+        return unit;
+    };
+    while (i < body.size()) {
+        if (body[i] != '\\') {
+            const std::size_t length = text::char_length(body, i);
+            out.append(body.substr(i, length));
+            i += length;
+            continue;
+        }
+        if (i + 1 >= body.size())
+            return std::nullopt;
+        const char escape = body[i + 1];
+        switch (escape) {
+        case '"':
+        case '\\':
+        case '/':
+            out += escape;
+            break;
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'u': {
+            const std::optional<char32_t> unit = read_unit(i);
+            if (!unit)
+                return std::nullopt;
+            char32_t code_point = *unit;
+            if (code_point >= 0xD800 && code_point <= 0xDBFF) {
+                const std::optional<char32_t> low = read_unit(i + 6);
+                if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
+                    code_point = 0x10000 + ((code_point - 0xD800) << 10) + (*low - 0xDC00);
+                    i += 6;
+                }
+            }
+            out += code_point_to_gbk(code_point, unspellable);
+            i += 6;
+            continue;
+        }
+        default:
+            return std::nullopt;
+        }
+        i += 2;
+    }
+    return out;
+}
+
+std::optional<std::string> json_string_member(std::string_view json, std::string_view name, Unspellable unspellable) {
+    std::size_t i = skip_space(json, 0);
+    if (i >= json.size() || json[i] != '{')
+        return std::nullopt;
+    i = skip_space(json, i + 1);
+    if (i < json.size() && json[i] == '}')
+        return std::nullopt;
+    while (i < json.size()) {
+        if (json[i] != '"')
+            return std::nullopt;
+        const std::size_t key_end = json_string_end(json, i);
+        if (key_end == text::npos)
+            return std::nullopt;
+        const std::optional<std::string> key = decode_json_string(json.substr(i + 1, key_end - i - 2), unspellable);
+        i = skip_space(json, key_end);
+        if (i >= json.size() || json[i] != ':')
+            return std::nullopt;
+        i = skip_space(json, i + 1);
+        const std::size_t value_end = json_value_end(json, i);
+        if (value_end == text::npos)
+            return std::nullopt;
+        if (key && *key == name)
+            return json[i] == '"' ? decode_json_string(json.substr(i + 1, value_end - i - 2), unspellable)
+                                  : std::nullopt;
+        i = skip_space(json, value_end);
+        if (i >= json.size() || json[i] != ',')
+            return std::nullopt;
+        i = skip_space(json, i + 1);
+    }
+    return std::nullopt;
+}
+
+std::string visible_text(std::string_view markup) {
+    // Walked character by character: a lead byte at a bad place takes the next byte
+    // with it, as everywhere else in the tool.
+    std::string untagged;
+    untagged.reserve(markup.size());
+    std::size_t i = 0;
+    while (i < markup.size()) {
+        const char c = markup[i];
+        const bool tag_start = c == '<' && i + 1 < markup.size() &&
+                               (is_ascii_letter(markup[i + 1]) || markup[i + 1] == '/' || markup[i + 1] == '!');
+        if (tag_start) {
+            const std::size_t close = markup.find('>', i + 1);
+            if (close != std::string_view::npos) {
+                i = close + 1;
+                continue;
+            }
+        }
+        const std::size_t length = text::char_length(markup, i);
+        untagged.append(markup.substr(i, length));
+        i += length;
+    }
+    const std::string decoded = decode_entities(untagged);
+    std::string collapsed;
+    collapsed.reserve(decoded.size());
+    bool after_space = false;
+    for (std::size_t k = 0; k < decoded.size();) {
+        const std::size_t length = text::char_length(decoded, k);
+        if (length == 1 && is_ascii_space(decoded[k])) {
+            if (!after_space)
+                collapsed += ' ';
+            after_space = true;
+        } else {
+            collapsed.append(decoded, k, length);
+            after_space = false;
+        }
+        k += length;
+    }
+    return text::trimmed(collapsed);
+}
+
+} // namespace harvest
