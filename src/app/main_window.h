@@ -107,6 +107,7 @@ private:
     QPushButton* notes_button_ = nullptr;
     QTimer* version_timer_ = nullptr;
     QTimer* second_timer_ = nullptr;
+    bool asking_before_close_ = false;
 };
 
 } // namespace app
