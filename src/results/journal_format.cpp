@@ -1,5 +1,6 @@
 #include "results/journal_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -33,9 +34,13 @@ void append_escaped(std::string& out, std::string_view text) {
 }
 
 std::optional<std::string> unescaped(std::string_view field) {
+    std::size_t i = field.find('\\');
+    if (i == std::string_view::npos)
+        return std::string(field); // most texts: nothing to undo
     std::string out;
     out.reserve(field.size());
-    for (std::size_t i = 0; i < field.size(); ++i) {
+    out.append(field.substr(0, i));
+    for (; i < field.size(); ++i) {
         if (field[i] != '\\') {
             out += field[i];
             continue;
@@ -128,6 +133,7 @@ std::string journal_line(const ResultRow& row) {
 
 JournalContents read_journal(std::string_view bytes) {
     JournalContents contents;
+    contents.rows.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), line_end)));
     while (!bytes.empty()) {
         const std::size_t end = bytes.find(line_end);
         if (end == std::string_view::npos) {
