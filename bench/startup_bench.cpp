@@ -13,9 +13,15 @@
 // on the offscreen platform, repeated and interleaved; the ratio of the median times is
 // printed, and beside it the ratio of the children's CPU times (user and system), which
 // load from other processes disturbs less.
+//
+// A third child starts the tool from a program folder whose journal of unsaved rows
+// holds 100,000 rows, which it puts back into the list before the window takes input;
+// the tool's child of the first comparison starts from an empty folder. Goal: at most 3
+// times the start-up without a journal.
 
 #include <QApplication>
 #include <QEvent>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -40,8 +46,12 @@
 #include "app/app_config.h"
 #include "app/application.h"
 #include "app/main_window.h"
+#include "app/qt_translations.h"
+#include "app/unsaved_rows.h"
 #include "bench_support.h"
+#include "platform/file_io.h"
 #include "platform/http_transport.h"
+#include "results/journal_format.h"
 #include "support/fake_http_server.h"
 
 extern char** environ;
@@ -49,6 +59,31 @@ extern char** environ;
 namespace {
 
 constexpr const char* CHILD_FLAG = "--startup-child";
+constexpr int journal_rows = 100000;
+
+// Program folders for the tool's children: one empty, one with a journal of unsaved rows.
+struct Folders {
+    QTemporaryDir empty;
+    QTemporaryDir with_journal;
+    Folders() {
+        std::string bytes;
+        for (int i = 0; i < journal_rows; ++i) {
+            const std::string n = std::to_string(i);
+            bytes += results::journal_line(
+                {n, "http://www.site" + n + ".example.com/", "a title of about thirty bytes " + n, "keyword " + n,
+                 1 + i % 10, 1 + i % 10, results::RULE_ENTRY_PATTERN, "http://www.site" + n + ".example.com/page"});
+        }
+        platform::write_file(app::journal_path(platform::from_native_path(with_journal.path().toStdString())), bytes);
+    }
+    std::string for_kind(const std::string& kind) const {
+        return (kind == "tool_journal" ? with_journal : empty).path().toStdString();
+    }
+};
+
+Folders& folders() {
+    static Folders instance;
+    return instance;
+}
 
 // Reports on `fd` once the first paint of `window` has been processed, then ends the
 // process at once, as the program does on exit.
@@ -76,16 +111,22 @@ private:
     bool seen_ = false;
 };
 
-[[noreturn]] void run_child(const std::string& kind, int fd, const std::string& version_url) {
+[[noreturn]] void run_child(const std::string& kind, int fd, const std::string& version_url,
+                            const std::string& program_dir) {
     int argc = 1;
     char name[] = "startup_bench";
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
-    if (kind == "tool") {
+    if (kind != "minimal") {
+        app::install_qt_translations();
         platform::init_http();
         app::AppConfig config = app::default_app_config();
         config.version_url = version_url;
+        config.program_dir = program_dir;
         app::MainWindow window(config, app::default_hooks());
+        app::UnsavedRows unsaved_rows(window.results(), config.program_dir);
+        if (kind == "tool_journal" && window.results().row_count() != journal_rows)
+            std::quick_exit(2);
         FirstPaint paint(window, fd);
         window.show();
         QApplication::exec();
@@ -120,7 +161,7 @@ ChildRun spawn_child(const std::string& kind) {
     const std::string fd_text = std::to_string(fds[1]);
     const std::string url = version_service().url("/soft/siteharvest_version.txt");
     std::string self = "/proc/self/exe";
-    std::vector<std::string> arguments = {self, CHILD_FLAG, kind, fd_text, url};
+    std::vector<std::string> arguments = {self, CHILD_FLAG, kind, fd_text, url, folders().for_kind(kind)};
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -165,7 +206,7 @@ void measure(benchmark::State& state, const std::string& kind) {
             state.SkipWithError("the child showed no window");
             return;
         }
-        if (kind == "tool" && version_service().request_count() != checks + 1) {
+        if (kind != "minimal" && version_service().request_count() != checks + 1) {
             state.SkipWithError("the tool's child did not check the version");
             return;
         }
@@ -181,15 +222,19 @@ void BM_minimal_widgets_start(benchmark::State& state) {
 void BM_tool_start(benchmark::State& state) {
     measure(state, "tool");
 }
+void BM_tool_start_with_journal(benchmark::State& state) {
+    measure(state, "tool_journal");
+}
 
 BENCHMARK(BM_minimal_widgets_start)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(7);
 BENCHMARK(BM_tool_start)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(7);
+BENCHMARK(BM_tool_start_with_journal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(7);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], CHILD_FLAG) == 0)
-        run_child(argv[2], std::atoi(argv[3]), argv[4]);
+    if (argc == 6 && std::strcmp(argv[1], CHILD_FLAG) == 0)
+        run_child(argv[2], std::atoi(argv[3]), argv[4], argv[5]);
     // Children inherit the environment: no display needed, and the same platform for both.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::vector<char*> args(argv, argv + argc);
@@ -204,6 +249,11 @@ int main(int argc, char** argv) {
     if (tool > 0 && minimal > 0)
         std::printf("tool start-up / minimal Widgets start-up (medians): %.2f (goal: at most 3); child CPU: %.2f\n",
                     tool / minimal, reporter.counter["BM_tool_start"] / reporter.counter["BM_minimal_widgets_start"]);
+    const double with_journal = reporter.wall["BM_tool_start_with_journal"];
+    if (tool > 0 && with_journal > 0)
+        std::printf("start-up with a %d-row journal / without (medians): %.2f (goal: at most 3); child CPU: %.2f\n",
+                    journal_rows, with_journal / tool,
+                    reporter.counter["BM_tool_start_with_journal"] / reporter.counter["BM_tool_start"]);
     benchmark::Shutdown();
     return 0;
 }

@@ -22,6 +22,8 @@
 
 #include "app/box_text.h"
 #include "app/main_window.h"
+#include "app/message_box.h"
+#include "app/unsaved_rows.h"
 #include "app/window_link.h"
 #include "support/fake_http_server.h"
 
@@ -98,6 +100,8 @@ void BM_UiStallDuringRun(benchmark::State& state) {
     QTemporaryDir dir;
     for (auto _ : state) {
         app::MainWindow window(config_for(server, dir));
+        // The journal of unsaved rows follows the list, as in the program.
+        app::UnsavedRows unsaved_rows(window.results(), config_for(server, dir).program_dir);
         window.show();
         std::string long_tail;
         for (int i = 0; i < 50; ++i)
@@ -117,6 +121,7 @@ void BM_UiStallDuringRun(benchmark::State& state) {
         state.counters["report_shown"] = run_report && !run_report->text().isEmpty() ? 1 : 0;
         report(state, std::move(stalls));
         window.stop_button().click();
+        app::message_box_seam::set_next_answer(app::MessageAnswer::no);
         window.close();
         // The dispatcher finds the window gone at its next keyword and ends.
     }

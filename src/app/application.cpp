@@ -11,7 +11,9 @@
 #include "app/app_identity.h"
 #include "app/command_line.h"
 #include "app/program_folder_notice.h"
+#include "app/qt_translations.h"
 #include "app/service_hooks.h"
+#include "app/unsaved_rows.h"
 #include "platform/http_transport.h"
 
 namespace app {
@@ -24,10 +26,12 @@ MainWindowHooks default_hooks() {
     });
 }
 
-void run_until_closed(MainWindow& window) {
+void run_until_closed(MainWindow& window, const std::function<void()>& before_exit) {
     QObject::connect(&window, &MainWindow::closed, qApp, [] { QCoreApplication::exit(0); });
     window.show();
     const int code = QApplication::exec();
+    if (before_exit)
+        before_exit();
     release_state_texts(window.state());
     std::fflush(nullptr);
     // No destructors past this point: a detached dispatcher may still be using the
@@ -43,10 +47,16 @@ void run_application(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     set_application_identity();
+    install_qt_translations();
     platform::init_http();
     MainWindow window(default_app_config(), default_hooks());
-    QTimer::singleShot(0, &window, [&window] { warn_if_program_folder_unusable(window.config(), &window); });
-    run_until_closed(window);
+    // Rows a crashed run left unsaved are back in the list before the window takes input.
+    UnsavedRows unsaved_rows(window.results(), window.config().program_dir);
+    QTimer::singleShot(0, &window, [&window, &unsaved_rows] {
+        warn_if_program_folder_unusable(window.config(), &window);
+        warn_if_rows_unprotected(unsaved_rows, &window);
+    });
+    run_until_closed(window, [&unsaved_rows] { unsaved_rows.finish(); });
 }
 
 } // namespace app

@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "app/box_text.h"
+#include "app/close_question.h"
 #include "app/gbk_qstring.h"
 #include "app/notes_window.h"
 #include "app/progress_bar.h"
@@ -184,6 +185,18 @@ void MainWindow::set_status(const std::string& gbk) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A second close while the question is open waits for its answer.
+    if (asking_before_close_) {
+        event->ignore();
+        return;
+    }
+    asking_before_close_ = true;
+    const bool may_close = ask_before_close(*this);
+    asking_before_close_ = false;
+    if (!may_close) {
+        event->ignore();
+        return;
+    }
     event->accept();
     emit closed();
 }

@@ -110,6 +110,7 @@ private:
     QTimer* version_timer_ = nullptr;
     QTimer* second_timer_ = nullptr;
     RunReportView* run_report_ = nullptr;
+    bool asking_before_close_ = false;
 };
 
 } // namespace app

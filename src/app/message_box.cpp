@@ -62,6 +62,20 @@ bool ask_yes_no(QWidget* parent, const QString& caption, const QString& text) {
            QMessageBox::Yes;
 }
 
+MessageAnswer ask_yes_no_cancel(QWidget* parent, const QString& caption, const QString& text) {
+    if (const auto answer = answer_through_seam({caption, text, true, true}))
+        return *answer;
+    switch (run_box(parent, QMessageBox::Question, caption, text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return MessageAnswer::yes;
+    case QMessageBox::No:
+        return MessageAnswer::no;
+    default:
+        return MessageAnswer::cancel;
+    }
+}
+
 namespace message_box_seam {
 
 void set_next_answer(MessageAnswer answer) {

@@ -11,18 +11,21 @@ class QWidget;
 
 namespace app {
 
-enum class MessageAnswer { ok, yes, no };
+enum class MessageAnswer { ok, yes, no, cancel };
 
 struct ShownMessage {
     QString caption;
     QString text;
     bool yes_no = false;
+    bool cancel = false; // a Cancel button beside Yes and No
 };
 
 // Shows an information box with an OK button. Texts are shown as plain text.
 void show_information(QWidget* parent, const QString& caption, const QString& text);
 // Shows a question box with Yes and No; true for Yes.
 bool ask_yes_no(QWidget* parent, const QString& caption, const QString& text);
+// Shows a question box with Yes, No and Cancel; closing the box counts as Cancel.
+MessageAnswer ask_yes_no_cancel(QWidget* parent, const QString& caption, const QString& text);
 
 namespace message_box_seam {
 void set_next_answer(MessageAnswer answer); // the next box takes this answer without showing

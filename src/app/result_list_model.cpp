@@ -65,6 +65,15 @@ int ResultListModel::append_row(ResultRow row) {
     return index;
 }
 
+void ResultListModel::append_rows(std::vector<ResultRow> rows) {
+    if (rows.empty())
+        return;
+    const int first = row_count();
+    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    endInsertRows();
+}
+
 void ResultListModel::keep_rows(const std::vector<bool>& keep) {
     const std::size_t flagged = std::min(keep.size(), rows_.size());
     const auto first_dropped = std::find(keep.begin(), keep.begin() + static_cast<std::ptrdiff_t>(flagged), false);

@@ -27,6 +27,8 @@ public:
 
     // Appends a row at the end; returns its 0-based index.
     int append_row(ResultRow row);
+    // Appends the rows at the end in one view update.
+    void append_rows(std::vector<ResultRow> rows);
     const ResultRow& row(int index) const { return rows_[static_cast<std::size_t>(index)]; }
     int row_count() const { return static_cast<int>(rows_.size()); }
     const std::vector<ResultRow>& rows() const { return rows_; }

@@ -35,11 +35,11 @@ void deduplicate_results(ResultListModel& list) {
     list.keep_rows(results::rows_to_keep(list.rows()));
 }
 
-void save_results(ResultListModel& list, std::string& saved_text, results::ResultsFiles& files,
+bool save_results(ResultListModel& list, std::string& saved_text, results::ResultsFiles& files,
                   const std::string& program_dir, QWidget* parent) {
     const int count = list.row_count();
     if (count <= 0)
-        return;
+        return false;
     // saved_text takes the rows only once they are on disk, so a failed save leaves
     // nothing that the next save would write twice.
     const std::size_t saved_before = saved_text.size();
@@ -57,13 +57,14 @@ void save_results(ResultListModel& list, std::string& saved_text, results::Resul
         show_information(parent, gbk_to_qstring(tool_texts::information_caption()),
                          gbk_to_qstring(tool_texts::save_failed()) +
                              QString::fromStdString(platform::to_native_path(outcome.path)));
-        return;
+        return false;
     }
     show_information(parent, gbk_to_qstring(tool_texts::information_caption()),
                      gbk_to_qstring(tool_texts::save_succeeded()));
     // A running harvest may have appended rows while the box was open; they were not
     // written and stay.
     list.remove_first_rows(count);
+    return true;
 }
 
 void load_dropped_files(QPlainTextEdit& keyword_box, const QStringList& local_paths) {

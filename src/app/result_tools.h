@@ -23,8 +23,9 @@ class ResultListModel;
 void deduplicate_results(ResultListModel& list);
 
 // Appends every address to saved_text and writes it to 搜索结果<N+1>.txt in
-// program_dir (a GBK path); on success tells the user "保存成功" and removes the rows it wrote.
-void save_results(ResultListModel& list, std::string& saved_text, results::ResultsFiles& files,
+// program_dir (a GBK path); on success tells the user "保存成功", removes the rows it wrote
+// and returns true.
+bool save_results(ResultListModel& list, std::string& saved_text, results::ResultsFiles& files,
                   const std::string& program_dir, QWidget* parent);
 
 // Replaces the main keyword box with the contents of the dropped files, joined in drop

@@ -25,4 +25,11 @@ SITEHARVEST_GBK_TEXT(program_folder_tip, u8"排除网址.txt 和搜索结果保�
 // Start-up, when the data folder cannot be created.
 SITEHARVEST_GBK_TEXT(program_folder_unusable, u8"无法创建数据文件夹，排除网址.txt 无法读取，搜索结果无法保存：")
 
+// Closing the window with rows not saved: close_question_prefix, the row count, close_question_suffix.
+SITEHARVEST_GBK_TEXT(close_question_prefix, u8"还有")
+SITEHARVEST_GBK_TEXT(close_question_suffix, u8"个网址没有保存，是否保存？")
+// Start-up, when another copy of the program keeps the journal of this folder.
+SITEHARVEST_GBK_TEXT(rows_unprotected, u8"本程序已在此文件夹中运行，本窗口采集的网址不会记入未保存的网址.txt，"
+                                       u8"程序意外退出时会丢失，请及时保存。")
+
 } // namespace app::tool_texts

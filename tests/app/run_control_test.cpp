@@ -18,6 +18,7 @@
 #include "app/application.h"
 #include "app/box_text.h"
 #include "app/main_window.h"
+#include "app/message_box.h"
 #include "app/progress_bar.h"
 #include "platform/event_pump.h"
 #include "platform/named_semaphore.h"
@@ -290,6 +291,7 @@ TEST_F(RunControlTest, ClosingTheWindowDuringARunEndsTheProcessAtOnce) {
             app::MainWindow& w = window();
             start(w, "k1\r\nk2\r\nk3", "3");
             pump_until([&] { return w.results().row_count() == 1; });
+            app::message_box_seam::set_next_answer(app::MessageAnswer::no); // the unsaved-rows question
             QTimer::singleShot(0, &w, [&w] { w.close(); });
             app::run_until_closed(w);
         },
