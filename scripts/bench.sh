@@ -127,6 +127,15 @@ pair("expand 200 keywords vs bare libcurl (time)", "expand_bench", "BM_expand_ke
 counter("timed_fetch waiting on the UI thread (% of a core)", "timed_fetch_bench", "BM_TimedFetchWaitOnUiThread", "cpu_percent_of_core", "<= 2")
 counter("timed_fetch waiting off the UI thread (% of a core)", "timed_fetch_bench", "BM_TimedFetchWaitOffUiThread", "cpu_percent_of_core", "<= 2")
 pair("start-up vs minimal Widgets program (time)", "startup_bench", "BM_tool_start", "BM_minimal_widgets_start", "<= 3", "time")
+pair("start-up with a 100,000-row journal vs without (time)", "startup_bench", "BM_tool_start_with_journal", "BM_tool_start", "<= 3", "time")
+counter("UI thread median stall, report updating (ms)", "ui_bench", "BM_UiStallDuringReportUpdates", "median_stall_ms", "< 50")
+counter("UI thread worst stall, report updating (ms)", "ui_bench", "BM_UiStallDuringReportUpdates", "worst_stall_ms", "< 200")
+counter("endless result pages for 60 s: peak RSS gain (MiB)", "endless_body_bench", "BM_endless_result_pages", "peak_gain_MiB", "<= 64")
+counter("endless suggestion answers for 60 s: peak RSS gain (MiB)", "endless_body_bench", "BM_endless_suggestion_answers", "peak_gain_MiB", "<= 64")
+pair("page classification vs page step, 100 KB page without entries (time)", "page_class_bench", "BM_classify_page/0", "BM_page_step", "<= 0.1", "time")
+pair("page step, today's layout vs old layout, 100 KB (time)", "harvest_bench", "BM_page_step_todays_layout", "BM_page_step_old_layout", "<= 2", "time")
+pair("CSV export of 1,000,000 rows vs one buffered write (speed)", "results_bench", "BM_csv_export", "BM_csv_single_write", ">= 0.5", "speed")
+pair("deduplicate by domain, 1,000,000 rows vs a hash-set pass (time)", "results_bench", "BM_deduplicate_by_domain", "BM_hash_set_of_hosts", "<= 2", "time")
 
 header = ("goal", "figure", "baseline", "ratio", "CPU ratio", "target", "")
 widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
