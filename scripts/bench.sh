@@ -59,7 +59,7 @@ def load(bench):
 def key(run):
     # "BM_x/40000/min_time:1.000/repeats:7/real_time" -> "BM_x/40000"
     parts = run["run_name"].split("/")
-    return "/".join(p for p in parts if ":" not in p and p not in ("real_time", "manual_time"))
+    return "/".join(p for p in parts if ":" not in p and p not in ("real_time", "manual_time", "process_time"))
 
 def pick(runs, name):
     """Median of the repetitions when there are some, else the single run."""

@@ -280,11 +280,7 @@ TEST_F(RunControlTest, ClosingTheWindowDuringARunEndsTheProcessAtOnce) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            // A hang fails the test rather than blocking it.
-            std::thread([] {
-                std::this_thread::sleep_for(std::chrono::seconds(30));
-                std::_Exit(3);
-            }).detach();
+            app_test::end_child_if_hung();
             serve([](const std::string& word, int offset) {
                 return result_page({word + std::to_string(offset) + ".example", word + "x.example"});
             });

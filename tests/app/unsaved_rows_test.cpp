@@ -104,10 +104,7 @@ TEST_F(UnsavedRowsTest, RowsOfAKilledProcessComeBackByteForByte) {
     const std::string listed = dir + "/listed";
     EXPECT_EXIT(
         {
-            std::thread([] {
-                std::this_thread::sleep_for(std::chrono::seconds(30));
-                std::_Exit(3);
-            }).detach();
+            app_test::end_child_if_hung();
             // Titles with the bytes the journal must escape, a GBK title, and rich text.
             serve([](const std::string& word, int offset) {
                 return result_page(

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,15 @@
 #include "support/result_pages.h"
 
 namespace app_test {
+
+// In a death test's child process: a hang fails the test (exit code 3) instead of
+// blocking the suite.
+inline void end_child_if_hung() {
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        std::_Exit(3);
+    }).detach();
+}
 
 using test_support::offset_of;
 using test_support::result_page;
