@@ -80,13 +80,11 @@ void tell_failure(QWidget* parent, const QString& path, const QString& reason) {
 void export_results(QWidget* parent, std::vector<results::ResultRow> rows, const std::string& program_dir,
                     const results::DomainKeys& keys) {
     const auto choice = ask_for_file(parent, program_dir);
-    if (!choice || choice->path.isEmpty())
+    if (!choice)
         return;
     // Paths inside the program are GBK: a name GBK cannot spell would name another file.
-    const std::u16string wide(reinterpret_cast<const char16_t*>(choice->path.utf16()),
-                              static_cast<std::size_t>(choice->path.size()));
-    const std::string gbk_path = platform::from_utf16(wide, platform::CodePage::gbk, platform::Unmappable::stop);
-    if (gbk_path.empty() || gbk_to_qstring(gbk_path) != choice->path) {
+    const std::optional<std::string> gbk_path = gbk_file_path(choice->path);
+    if (!gbk_path) {
         tell_failure(parent, choice->path, gbk_to_qstring(texts::name_not_gbk()));
         return;
     }
@@ -96,7 +94,7 @@ void export_results(QWidget* parent, std::vector<results::ResultRow> rows, const
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     progress.setAutoReset(false);
-    const auto outcome = results::export_rows(rows, choice->format, gbk_path, keys, [&](std::size_t done) {
+    const auto outcome = results::export_rows(rows, choice->format, *gbk_path, keys, [&](std::size_t done) {
         // A window-modal dialog pumps the events itself.
         progress.setValue(static_cast<int>(std::min<std::size_t>(done, INT_MAX)));
         if (const auto hook = seam().progress_hook)

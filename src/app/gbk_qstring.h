@@ -4,10 +4,12 @@
 
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/code_page.h"
+#include "platform/file_io.h"
 
 namespace app {
 
@@ -21,6 +23,16 @@ inline QString gbk_lines_to_qstring(std::string_view gbk) {
     QString text = gbk_to_qstring(gbk);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
+}
+
+// A GBK path for a file name the system or a dialog gave in Unicode; nothing when GBK
+// cannot spell it, so that a lossy conversion never names some other file.
+inline std::optional<std::string> gbk_file_path(const QString& local_path) {
+    const std::string native = local_path.toStdString();
+    std::string path = platform::from_native_path(native);
+    if (platform::to_native_path(path) != native)
+        return std::nullopt;
+    return path;
 }
 
 } // namespace app

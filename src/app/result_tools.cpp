@@ -15,20 +15,6 @@
 
 namespace app {
 
-namespace {
-
-// A GBK path for a name the system gave in Unicode; nothing when GBK cannot spell it,
-// so that a lossy conversion never opens some other file.
-std::optional<std::string> gbk_path(const QString& local_path) {
-    const std::string native = local_path.toStdString();
-    std::string path = platform::from_native_path(native);
-    if (platform::to_native_path(path) != native)
-        return std::nullopt;
-    return path;
-}
-
-} // namespace
-
 void deduplicate_results(ResultListModel& list) {
     if (list.row_count() == 0)
         return;
@@ -71,7 +57,7 @@ void load_dropped_files(QPlainTextEdit& keyword_box, const QStringList& local_pa
     std::string keywords;
     bool any_read = false;
     for (const QString& local_path : local_paths) {
-        const auto path = gbk_path(local_path);
+        const auto path = gbk_file_path(local_path);
         if (!path)
             continue;
         const auto bytes = platform::read_file(*path);

@@ -17,9 +17,8 @@ constexpr std::array<std::string_view, 4> VERIFY_ADDRESS_MARKS = {"wappass.baidu
                                                                   "verify"};
 
 bool blocked_address(std::string_view address) {
-    const std::string lower = text::to_lower(address);
     return std::any_of(VERIFY_ADDRESS_MARKS.begin(), VERIFY_ADDRESS_MARKS.end(),
-                       [&](std::string_view mark) { return lower.find(mark) != std::string::npos; });
+                       [&](std::string_view mark) { return text::contains(address, mark, true); });
 }
 
 // How common a byte is in a result page, roughly: a mark is looked for by its rarest

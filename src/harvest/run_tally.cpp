@@ -95,8 +95,8 @@ bool RunTally::back_off(const std::atomic<int>& run_state) {
     return !requests_ended_;
 }
 
-PageClass RunTally::page_fetched(const std::string& keyword, int page, const std::string& url,
-                                 const web::PageFetch& fetch, std::size_t entry_count) {
+void RunTally::page_fetched(const std::string& keyword, int page, const std::string& url, const web::PageFetch& fetch,
+                            std::size_t entry_count) {
     const PageClass page_class = classify_page(fetch, entry_count);
     switch (page_class) {
     case PageClass::entries:
@@ -125,7 +125,6 @@ PageClass RunTally::page_fetched(const std::string& keyword, int page, const std
             report_.problems.pop_back();
     }
     show();
-    return page_class;
 }
 
 void RunTally::show() {

@@ -29,9 +29,9 @@ public:
     // wait at once when the run is stopped. False when the run's requests end: the run
     // is stopped and the last page was blocked.
     bool before_request(const std::atomic<int>& run_state);
-    // Counts a fetched page with the entries found on it and returns its class.
-    PageClass page_fetched(const std::string& keyword, int page, const std::string& url, const web::PageFetch& fetch,
-                           std::size_t entry_count);
+    // Counts a fetched page by its class, given the entries found on it.
+    void page_fetched(const std::string& keyword, int page, const std::string& url, const web::PageFetch& fetch,
+                      std::size_t entry_count);
     // True once before_request has said no: no further page or keyword is requested.
     bool requests_ended() const { return requests_ended_; }
 

@@ -39,17 +39,10 @@ StagedFile::~StagedFile() {
 bool StagedFile::write(std::string_view bytes) {
     if (!ok() || fd_ < 0)
         return false;
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            fail_with_errno();
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
+    if (write_all(fd_, bytes))
+        return true;
+    fail_with_errno();
+    return false;
 }
 
 void StagedFile::close() {

@@ -13,18 +13,6 @@ namespace platform {
 
 namespace {
 
-bool write_all(int fd, std::string_view bytes) {
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 void sync_folder_of(const std::string& native_path) {
     const std::size_t slash = native_path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : native_path.substr(0, slash + 1);

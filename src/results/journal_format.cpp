@@ -131,6 +131,13 @@ std::string journal_line(const ResultRow& row) {
     return line;
 }
 
+std::string journal_text(const std::vector<ResultRow>& rows) {
+    std::string text;
+    for (const ResultRow& row : rows)
+        text += journal_line(row);
+    return text;
+}
+
 JournalContents read_journal(std::string_view bytes) {
     JournalContents contents;
     contents.rows.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), line_end)));

@@ -18,6 +18,9 @@ namespace results {
 // One journal line for the row, LF included.
 std::string journal_line(const ResultRow& row);
 
+// The whole journal of these rows: their lines in order.
+std::string journal_text(const std::vector<ResultRow>& rows);
+
 struct JournalContents {
     std::vector<ResultRow> rows;
     // False when something besides whole, well-formed lines was found (a line cut by a

@@ -33,9 +33,7 @@ void UnsavedJournal::append(const ResultRow& row) {
 }
 
 void UnsavedJournal::replace(const std::vector<ResultRow>& rows) {
-    std::string content;
-    for (const ResultRow& row : rows)
-        content += journal_line(row);
+    std::string content = journal_text(rows);
     {
         std::lock_guard lock(mutex_);
         replacement_ = std::move(content);

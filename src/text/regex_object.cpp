@@ -111,22 +111,38 @@ struct CompiledPattern {
     std::uint32_t group_count = 0;
 };
 
+// The options of a match with the object's flags.
+std::uint32_t match_options(bool case_sensitive, bool multi_line) {
+    std::uint32_t options = base_options;
+    if (!case_sensitive)
+        options |= PCRE2_CASELESS;
+    options |= multi_line ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY;
+    return options;
+}
+
+// Compiles a UTF-16 pattern with line feed as the only line end; null on failure, with
+// the engine's error code and the offset where it stopped.
+pcre2_code* compile16(const std::u16string& pattern16, std::uint32_t options, int& error, PCRE2_SIZE& error_offset) {
+    pcre2_compile_context* compile_context = pcre2_compile_context_create(nullptr);
+    if (!compile_context)
+        return nullptr;
+    pcre2_set_newline(compile_context, PCRE2_NEWLINE_LF);
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern16.data()), pattern16.size(), options, &error,
+                                     &error_offset, compile_context);
+    pcre2_compile_context_free(compile_context);
+    return code;
+}
+
 std::shared_ptr<const CompiledPattern> compile_pattern(std::string_view gbk_pattern, std::uint32_t options) {
     auto compiled = std::make_shared<CompiledPattern>();
     const std::u16string pattern16 = platform::to_utf16(gbk_pattern, platform::CodePage::gbk);
     const bool caseless = (options & PCRE2_CASELESS) != 0;
     compiled->chain = literal_chain(pattern16, caseless);
 
-    pcre2_compile_context* compile_context = pcre2_compile_context_create(nullptr);
-    if (!compile_context)
-        return nullptr;
-    pcre2_set_newline(compile_context, PCRE2_NEWLINE_LF);
     int error = 0;
     PCRE2_SIZE error_offset = 0;
     compiled->code =
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern16.data()), pattern16.size(),
-                      options | (compiled->chain ? PCRE2_USE_OFFSET_LIMIT : 0), &error, &error_offset, compile_context);
-    pcre2_compile_context_free(compile_context);
+        compile16(pattern16, options | (compiled->chain ? PCRE2_USE_OFFSET_LIMIT : 0), error, error_offset);
     if (!compiled->code)
         return nullptr;
     pcre2_pattern_info(compiled->code, PCRE2_INFO_CAPTURECOUNT, &compiled->group_count);
@@ -183,16 +199,10 @@ pcre2_jit_stack* thread_jit_stack() {
 PatternCheck check_pattern(std::string_view gbk_pattern) {
     PatternCheck check;
     const std::u16string pattern16 = platform::to_utf16(up_to_zero(gbk_pattern), platform::CodePage::gbk);
-    pcre2_compile_context* compile_context = pcre2_compile_context_create(nullptr);
-    if (!compile_context)
-        return check;
-    pcre2_set_newline(compile_context, PCRE2_NEWLINE_LF);
     int error = 0;
     PCRE2_SIZE error_offset = 0;
-    pcre2_code* code =
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern16.data()), pattern16.size(),
-                      base_options | PCRE2_CASELESS | PCRE2_MULTILINE, &error, &error_offset, compile_context);
-    pcre2_compile_context_free(compile_context);
+    // The options of a rule's matches: execute with its default flags.
+    pcre2_code* code = compile16(pattern16, match_options(false, true), error, error_offset);
     if (!code) {
         PCRE2_UCHAR buffer[256];
         const int length = pcre2_get_error_message(error, buffer, sizeof buffer / sizeof buffer[0]);
@@ -391,11 +401,7 @@ bool RegexObject::execute(std::string_view pattern, std::string_view subject, bo
     d.subject_copy.assign(up_to_zero(subject));
     convert_subject(d.subject_copy, d.subject16);
 
-    std::uint32_t options = base_options;
-    if (!case_sensitive)
-        options |= PCRE2_CASELESS;
-    options |= multi_line ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY;
-    if (!d.context || !d.compile(up_to_zero(pattern), options))
+    if (!d.context || !d.compile(up_to_zero(pattern), match_options(case_sensitive, multi_line)))
         return false;
     // This thread's stack: the object may have been made on another one.
     if (d.jit)

@@ -40,13 +40,6 @@ std::string dump(const std::vector<ResultRow>& rows) {
     return out;
 }
 
-std::string lines(const std::vector<ResultRow>& rows) {
-    std::string out;
-    for (const ResultRow& r : rows)
-        out += results::journal_line(r);
-    return out;
-}
-
 ResultRow row(int index, const std::string& site) {
     return {std::to_string(index),
             "http://" + site + "/",
@@ -115,7 +108,7 @@ TEST_F(UnsavedRowsTest, RowsOfAKilledProcessComeBackByteForByte) {
             start(w, "k1\r\nk2", "2");
             pump_until([&] { return w.results().row_count() == 8; });
             // Listed rows reach the disk shortly after, without anything else happening.
-            pump_until([&] { return journal_bytes() == lines(w.results().rows()); });
+            pump_until([&] { return journal_bytes() == results::journal_text(w.results().rows()); });
             platform::write_file(listed, dump(w.results().rows()));
             std::raise(SIGKILL);
         },
@@ -138,12 +131,12 @@ TEST_F(UnsavedRowsTest, TornLastLineGivesBackTheWholeOnesAndIsCutAway) {
     const std::vector<ResultRow> whole = {row(0, "a.example"), row(1, "b.example")};
     const std::string torn = results::journal_line(row(2, "c.example"));
     program_dir_ = folder();
-    platform::write_file(journal(), lines(whole) + torn.substr(0, torn.size() - 3));
+    platform::write_file(journal(), results::journal_text(whole) + torn.substr(0, torn.size() - 3));
     app::MainWindow& w = open_window(folder());
     EXPECT_EQ(w.results().rows(), whole);
     w.results().append_row(row(2, "d.example"));
     unsaved_.back()->finish();
-    EXPECT_EQ(journal_bytes(), lines(w.results().rows()));
+    EXPECT_EQ(journal_bytes(), results::journal_text(w.results().rows()));
 }
 
 TEST_F(UnsavedRowsTest, JournalFollowsEveryChangeOfTheList) {
@@ -152,7 +145,7 @@ TEST_F(UnsavedRowsTest, JournalFollowsEveryChangeOfTheList) {
     app::UnsavedRows& unsaved = *unsaved_.back();
     const auto journal_matches = [&] {
         unsaved.finish();
-        return journal_bytes().value_or("none") == lines(list.rows());
+        return journal_bytes().value_or("none") == results::journal_text(list.rows());
     };
     for (const char* site : {"a.example", "b.example", "a.example", "c.example", "b.example"})
         list.append_row(row(list.row_count(), site));
@@ -187,7 +180,7 @@ TEST_F(UnsavedRowsTest, ASecondProcessOfTheFolderLeavesTheJournalAlone) {
         first.results().append_row(row(0, "first.example"));
         unsaved_.back()->finish();
     }
-    const std::string kept = lines({row(0, "first.example")});
+    const std::string kept = results::journal_text({row(0, "first.example")});
     EXPECT_EXIT(
         {
             app::message_box_seam::reset();

@@ -29,9 +29,7 @@ TEST_P(ExclusionRules, SiteAgainstFile) {
     EXPECT_EQ(harvest::is_excluded(c.site, harvest::exclusion_lines(c.file)), c.excluded);
 }
 
-std::string utf8_bytes(std::u8string_view text) {
-    return {reinterpret_cast<const char*>(text.data()), text.size()};
-}
+using test_support::utf8_bytes;
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ExclusionRules,

@@ -35,9 +35,7 @@ const std::string request_path = "/ssid=0/from=0/bd_page_type=1/uid=0/baiduid=7B
 const std::string query_head = "?ref=www_colorful&lid=10920360957018508356&word=";
 const std::string query_tail = "&rn=10&tn=middle&prest=111041&st=111081&usm=0&sa=np";
 
-std::string utf8_bytes(std::u8string_view text) {
-    return {reinterpret_cast<const char*>(text.data()), text.size()};
-}
+using test_support::utf8_bytes;
 
 using harvest_test::RecordingResults;
 using harvest_test::Row;

@@ -10,6 +10,7 @@
 #include "harvest/entry_rules.h"
 #include "results/result_row.h"
 #include "support/gbk_literal.h"
+#include "support/result_pages.h"
 
 using test_support::gbk;
 
@@ -17,8 +18,7 @@ namespace {
 
 // One entry of the older layout, on a line of its own.
 std::string old_entry(std::string_view title, std::string_view site) {
-    return "<div class=\"c-result\"><a href=\"http://x/\">1.&#160;" + std::string(title) +
-           "</a><div class=\"abs\">summary<br /><span class=\"site\">" + std::string(site) + "</span></div></div>\n";
+    return test_support::result_entry(site, title);
 }
 
 // A container of today's layout with its data-log value written as given.

@@ -26,13 +26,6 @@ ResultRow row(std::string index, std::string url, std::string title) {
         "http://full.example/a"};
 }
 
-std::string lines(const std::vector<ResultRow>& rows) {
-    std::string out;
-    for (const ResultRow& r : rows)
-        out += results::journal_line(r);
-    return out;
-}
-
 TEST(JournalFormat, EveryFieldAndAnyBytesComeBack) {
     std::string every_byte;
     for (int b = 1; b < 256; ++b)
@@ -46,17 +39,17 @@ TEST(JournalFormat, EveryFieldAndAnyBytesComeBack) {
         {"5", "http://e.example/", every_byte, every_byte, -3, 2147483647, results::RULE_TODAYS_LAYOUT, every_byte},
         {"6", std::string("\0nul", 4), "", "", 1, 1, 12, ""},
     };
-    const results::JournalContents read = results::read_journal(lines(rows));
+    const results::JournalContents read = results::read_journal(results::journal_text(rows));
     EXPECT_TRUE(read.whole);
     EXPECT_EQ(read.rows, rows);
     // One line per row, whatever the texts hold.
-    const std::string written = lines(rows);
+    const std::string written = results::journal_text(rows);
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), static_cast<long>(rows.size()));
 }
 
 TEST(JournalFormat, TornAndDamagedLinesLoseOnlyThemselves) {
     const std::vector<ResultRow> rows = {row("0", "http://a.example/", "A"), row("1", "http://b.example/", "B")};
-    const std::string good = lines(rows);
+    const std::string good = results::journal_text(rows);
     const std::string third = results::journal_line(row("2", "http://c.example/", "C"));
     struct Case {
         const char* name;
@@ -69,10 +62,17 @@ TEST(JournalFormat, TornAndDamagedLinesLoseOnlyThemselves) {
         {"whole", good, rows, true},
         {"cut inside the last line", good + third.substr(0, 12), rows, false},
         {"cut just before its LF", good + third.substr(0, third.size() - 1), rows, false},
-        {"damaged line in the middle", lines({rows[0]}) + "garbage\n" + lines({rows[1]}), rows, false},
-        {"bad escape", lines({rows[0]}) + "0\tx\\q\ty\tk\t1\t1\t-1\t\n" + lines({rows[1]}), rows, false},
-        {"bad number", lines({rows[0]}) + "0\tx\ty\tk\t1x\t1\t-1\t\n" + lines({rows[1]}), rows, false},
-        {"a field too many", lines({rows[0]}) + "0\tx\ty\tk\t1\t1\t-1\t\t\n" + lines({rows[1]}), rows, false},
+        {"damaged line in the middle",
+         results::journal_text({rows[0]}) + "garbage\n" + results::journal_text({rows[1]}), rows, false},
+        {"bad escape",
+         results::journal_text({rows[0]}) + "0\tx\\q\ty\tk\t1\t1\t-1\t\n" + results::journal_text({rows[1]}), rows,
+         false},
+        {"bad number",
+         results::journal_text({rows[0]}) + "0\tx\ty\tk\t1x\t1\t-1\t\n" + results::journal_text({rows[1]}), rows,
+         false},
+        {"a field too many",
+         results::journal_text({rows[0]}) + "0\tx\ty\tk\t1\t1\t-1\t\t\n" + results::journal_text({rows[1]}), rows,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,7 +122,7 @@ TEST(UnsavedJournal, RowsAreBatchedAndFollowReplacements) {
         journal.append(rows.back());
     }
     journal.flush();
-    EXPECT_EQ(disk.bytes(), lines(rows));
+    EXPECT_EQ(disk.bytes(), results::journal_text(rows));
     EXPECT_LT(disk.writes.load(), 10) << "one synced write per batch, not per row";
 
     rows.erase(rows.begin(), rows.begin() + 490); // a Save
@@ -130,7 +130,7 @@ TEST(UnsavedJournal, RowsAreBatchedAndFollowReplacements) {
     rows.push_back(row("500", "http://late.example/", "L"));
     journal.append(rows.back());
     journal.flush();
-    EXPECT_EQ(disk.bytes(), lines(rows));
+    EXPECT_EQ(disk.bytes(), results::journal_text(rows));
 }
 
 TEST(UnsavedJournal, FailedWritesAreRetriedAndNeverBlock) {
@@ -149,16 +149,16 @@ TEST(UnsavedJournal, FailedWritesAreRetriedAndNeverBlock) {
         rows.push_back(row("2", "http://c.example/", "C"));
         journal.append(rows[2]);
         journal.flush();
-        EXPECT_EQ(disk.bytes(), lines({rows[0]}));
+        EXPECT_EQ(disk.bytes(), results::journal_text({rows[0]}));
 
         disk.failing = false; // space freed: the next batch catches up
         journal.flush();
         EXPECT_TRUE(journal.healthy());
-        EXPECT_EQ(disk.bytes(), lines({rows[1], rows[2]}));
+        EXPECT_EQ(disk.bytes(), results::journal_text({rows[1], rows[2]}));
         disk.failing = true;
         journal.append(row("3", "http://d.example/", "D"));
     } // the end tries once and does not hang on a failing disk
-    EXPECT_EQ(disk.bytes(), lines({rows[1], rows[2]}));
+    EXPECT_EQ(disk.bytes(), results::journal_text({rows[1], rows[2]}));
 }
 
 TEST(UnsavedJournal, WritesAndRewritesARealFile) {
@@ -170,10 +170,10 @@ TEST(UnsavedJournal, WritesAndRewritesARealFile) {
         journal.append(rows[0]);
         journal.append(rows[1]);
         journal.flush();
-        EXPECT_EQ(platform::read_file(path), lines(rows));
+        EXPECT_EQ(platform::read_file(path), results::journal_text(rows));
         journal.replace({rows[1]});
         journal.flush();
-        EXPECT_EQ(platform::read_file(path), lines({rows[1]}));
+        EXPECT_EQ(platform::read_file(path), results::journal_text({rows[1]}));
         EXPECT_TRUE(journal.healthy());
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("未保存的网址.txt")})

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_http_server.h"
+#include "support/fault_replies.h"
 #include "support/gbk_literal.h"
 
 namespace {
@@ -111,11 +112,7 @@ TEST(CheckVersion, AnswersThatGiveNoVersionTextAskNothing) {
 }
 
 TEST(CheckVersion, UnreachableServerOrNoAddressShowsNothingAndAsksNothing) {
-    std::string refused;
-    {
-        FakeHttpServer server;
-        refused = server.url("/soft/version.txt");
-    } // closed: the port now refuses
+    const std::string refused = "http://" + test_support::refusing_host_port() + "/soft/version.txt";
     for (const std::string& url : {refused, std::string()}) {
         SCOPED_TRACE(url);
         FakeVersionView view;
