@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/file_io.h"
@@ -91,11 +93,32 @@ TEST_F(ProgramFolderChoice, WritabilityCheckOnRealFolders) {
 }
 
 TEST_F(ProgramFolderChoice, WritabilityCheckOnAReadOnlyFolder) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write into a read-only folder; the read-only case is covered above";
-    fs::permissions(exe_dir_, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(platform::directory_writable(exe_dir_.string()));
-    fs::permissions(exe_dir_, fs::perms::owner_all);
+    if (::geteuid() != 0) {
+        fs::permissions(exe_dir_, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_FALSE(platform::directory_writable(exe_dir_.string()));
+        fs::permissions(exe_dir_, fs::perms::owner_all);
+        return;
+    }
+    // Root may write anywhere: the check is made by a child that has become "nobody",
+    // on a folder only root may write and on one anybody may.
+    const fs::path shared = root_ / "anybody";
+    fs::create_directories(shared);
+    fs::permissions(root_, fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
+    fs::permissions(exe_dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(shared, fs::perms::all);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool as_nobody = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        const bool right = as_nobody && !platform::directory_writable(exe_dir_.string()) &&
+                           platform::directory_writable(shared.string());
+        std::_Exit(right ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "as nobody: a folder only root may write must read as read-only, one anybody may as writable";
 }
 
 } // namespace
