@@ -17,6 +17,7 @@
 #include "app/message_box.h"
 #include "app/tool_texts.h"
 #include "platform/shell.h"
+#include "results/export_formats.h"
 #include "results/site_deduplicate.h"
 
 namespace app {
@@ -35,15 +36,6 @@ std::vector<int> selected_rows(const QTreeView& view) {
         rows.push_back(index.row());
     std::sort(rows.begin(), rows.end());
     return rows;
-}
-
-QString clipboard_field(const std::string& gbk) {
-    QString field = gbk_to_qstring(gbk);
-    if (!field.contains(QLatin1Char('\t')) && !field.contains(QLatin1Char('\r')) &&
-        !field.contains(QLatin1Char('\n')) && !field.contains(QLatin1Char('"')))
-        return field;
-    field.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return QLatin1Char('"') + field + QLatin1Char('"');
 }
 
 // Plain text only: nothing on the clipboard that a program could read as markup.
@@ -71,13 +63,17 @@ QString addresses_text(const ResultListModel& list, const std::vector<int>& rows
 }
 
 QString whole_rows_text(const ResultListModel& list, const std::vector<int>& rows) {
-    QString text;
+    std::string text;
     for (int row : rows) {
         const ResultRow& r = list.row(row);
-        text += clipboard_field(r.index_text) + QLatin1Char('\t') + clipboard_field(r.site_url) + QLatin1Char('\t') +
-                clipboard_field(r.title) + QStringLiteral("\r\n");
+        results::append_delimited_field(text, r.index_text, '\t');
+        text += '\t';
+        results::append_delimited_field(text, r.site_url, '\t');
+        text += '\t';
+        results::append_delimited_field(text, r.title, '\t');
+        text += "\r\n";
     }
-    return text;
+    return gbk_to_qstring(text);
 }
 
 void open_addresses(QWidget* parent, const ResultListModel& list, const std::vector<int>& rows) {

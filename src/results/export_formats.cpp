@@ -21,26 +21,15 @@ void append_number(std::string& out, int number) {
     out.append(digits, end);
 }
 
-bool needs_csv_quotes(std::string_view field) {
+bool needs_csv_quotes(std::string_view field, char separator = ',') {
     for (char c : field)
-        if (c == ',' || c == '"' || c == '\r' || c == '\n')
+        if (c == separator || c == '"' || c == '\r' || c == '\n')
             return true;
     return false;
 }
 
-// Quoted only when it must be: a comma, quote, CR or LF inside.
 void append_csv_field(std::string& out, std::string_view field) {
-    if (!needs_csv_quotes(field)) {
-        out += field;
-        return;
-    }
-    out += '"';
-    for (char c : field) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
+    append_delimited_field(out, field, ',');
 }
 
 void append_csv_text(std::string& out, std::string_view gbk, bool utf8) {
@@ -218,6 +207,20 @@ void append_json_line(std::string& out, const ResultRow& row, std::string_view d
     key(7);
     append_json_string(out, domain_utf8);
     out += "}\n";
+}
+
+void append_delimited_field(std::string& out, std::string_view field, char separator) {
+    if (!needs_csv_quotes(field, separator)) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (char c : field) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
 }
 
 } // namespace results

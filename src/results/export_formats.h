@@ -17,6 +17,12 @@ enum class ExportFormat { xlsx, csv_utf8, csv_gbk, json_lines };
 // The column headers in GBK.
 std::vector<std::string> export_headers();
 
+// One field of a delimited line, quoted (its quotes doubled) only when it holds the
+// separator, a quote, CR or LF: RFC 4180 with a comma, and what spreadsheets read back
+// from a tab-separated paste. The field's bytes may be GBK: none of these is ever the
+// trail byte of a GBK character.
+void append_delimited_field(std::string& out, std::string_view field, char separator);
+
 // GBK text appended as UTF-8.
 void append_utf8(std::string& out, std::string_view gbk);
 
