@@ -14,6 +14,7 @@
 #include "app/qt_translations.h"
 #include "app/service_hooks.h"
 #include "app/unsaved_rows.h"
+#include "platform/console.h"
 #include "platform/http_transport.h"
 
 namespace app {
@@ -41,6 +42,7 @@ void run_until_closed(MainWindow& window, const std::function<void()>& before_ex
 
 void run_application(int argc, char** argv) {
     // --version and --help answer without a display.
+    platform::attach_console_output();
     if (const auto code = handle_command_line({argv + std::min(argc, 1), argv + argc}, std::cout)) {
         std::cout.flush();
         std::exit(*code);

@@ -1,8 +1,9 @@
 #pragma once
 
 // Code-page services: the conversions between GBK (936), UTF-8 (65001) and Big5 (950)
-// and UTF-16, with the bytes the Windows converters give, plus the
-// traditional-to-simplified Chinese mapping. Backed by ICU.
+// and UTF-16, with the bytes the Windows converters give (ICU's converters on Debian,
+// the system's own on Windows), plus the traditional-to-simplified Chinese mapping,
+// which is one table of ours on both.
 
 #include <string>
 #include <string_view>
@@ -28,7 +29,8 @@ std::string from_utf16(std::u16string_view text, CodePage code_page, Unmappable 
 // at once.
 std::string convert(std::string_view bytes, CodePage from, CodePage to);
 
-// Traditional Chinese characters mapped to their simplified forms.
+// Traditional Chinese characters mapped to their simplified forms (a table taken from
+// ICU's "Traditional-Simplified" transliterator; see simplified_table.inc).
 std::u16string simplified_chinese(std::u16string_view text);
 
 } // namespace platform

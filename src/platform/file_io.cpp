@@ -1,15 +1,11 @@
 #include "platform/file_io.h"
 
-#include <cerrno>
-#include <fstream>
-
-#include <fcntl.h>
-#include <system_error>
-#include <unistd.h>
-
 #include <filesystem>
+#include <fstream>
+#include <system_error>
 
 #include "platform/code_page.h"
+#include "platform/native_file.h"
 
 namespace platform {
 
@@ -22,7 +18,7 @@ std::string from_native_path(std::string_view native_path) {
 }
 
 std::optional<std::string> read_file(std::string_view gbk_path) {
-    std::ifstream in(to_native_path(gbk_path), std::ios::binary);
+    std::ifstream in(native_file::fs_path(to_native_path(gbk_path)), std::ios::binary);
     if (!in)
         return std::nullopt;
     std::string bytes;
@@ -35,7 +31,7 @@ std::optional<std::string> read_file(std::string_view gbk_path) {
 }
 
 bool write_file(std::string_view gbk_path, std::string_view bytes) {
-    std::ofstream out(to_native_path(gbk_path), std::ios::binary | std::ios::trunc);
+    std::ofstream out(native_file::fs_path(to_native_path(gbk_path)), std::ios::binary | std::ios::trunc);
     if (!out)
         return false;
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -45,31 +41,19 @@ bool write_file(std::string_view gbk_path, std::string_view bytes) {
 
 bool write_new_file(std::string_view gbk_path, std::string_view bytes) {
     const std::string native = to_native_path(gbk_path);
-    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = native_file::open_for_write(native, native_file::Open::create_new);
     if (fd < 0)
         return false;
-    bool ok = write_all(fd, bytes);
-    ok = ::close(fd) == 0 && ok;
+    bool ok = native_file::write_all(fd, bytes);
+    ok = native_file::close(fd) && ok;
     if (!ok)
-        ::unlink(native.c_str()); // a half-written file of ours would block the number
+        native_file::remove(native); // a half-written file of ours would block the number
     return ok;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 bool file_exists(std::string_view gbk_path) {
     std::error_code error;
-    return std::filesystem::exists(to_native_path(gbk_path), error);
+    return std::filesystem::exists(native_file::fs_path(to_native_path(gbk_path)), error);
 }
 
 } // namespace platform

@@ -21,10 +21,6 @@ bool write_new_file(std::string_view gbk_path, std::string_view bytes);
 
 bool file_exists(std::string_view gbk_path);
 
-// Writes every byte to an open descriptor, going on after interrupted writes; false on
-// a failure, with errno telling why.
-bool write_all(int fd, std::string_view bytes);
-
 // A GBK path as the UTF-8 file name the system uses, and back.
 std::string to_native_path(std::string_view gbk_path);
 std::string from_native_path(std::string_view native_path);

@@ -1,10 +1,6 @@
 #include "platform/http_transport.h"
 
 #include <curl/curl.h>
-#include <linux/tcp.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +9,7 @@
 
 #include "platform/http_redirect.h"
 #include "platform/http_text.h"
+#include "platform/socket_io.h"
 
 namespace platform {
 
@@ -91,7 +88,7 @@ int on_socket_open(void* user, curl_socket_t socket, curlsocktype) {
 int on_socket_close(void* user, curl_socket_t socket) {
     auto& sockets = static_cast<Transfer*>(user)->sockets;
     sockets.erase(std::remove(sockets.begin(), sockets.end(), socket), sockets.end());
-    return ::close(socket);
+    return socket_io::close_socket(socket);
 }
 
 // Bytes the transfer's sockets have received so far, head bytes included: curl hands a
@@ -100,10 +97,7 @@ int on_socket_close(void* user, curl_socket_t socket) {
 std::uint64_t bytes_received(const Transfer& transfer) {
     std::uint64_t total = 0;
     for (const curl_socket_t socket : transfer.sockets) {
-        tcp_info info{};
-        socklen_t length = sizeof info;
-        if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) == 0)
-            total += info.tcpi_bytes_received;
+        total += socket_io::bytes_received(socket);
     }
     return total;
 }

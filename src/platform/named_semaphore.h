@@ -17,8 +17,8 @@ public:
     // and the name is not open. The semaphore lives while any holder keeps its pointer.
     static std::shared_ptr<NamedSemaphore> open(const std::string& name, int initial, int maximum);
 
-    void acquire();  // waits for a free slot, without time-out
-    void release();  // returns one slot; never above the maximum
+    void acquire(); // waits for a free slot, without time-out
+    void release(); // returns one slot; never above the maximum
     int available() const;
 
     ~NamedSemaphore();

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include <unistd.h>
-
 #include "platform/file_io.h"
+#include "platform/native_file.h"
+#include "platform/program_folder_native.h"
 
 namespace platform {
 
@@ -17,22 +17,12 @@ namespace fs = std::filesystem;
 
 bool is_installed_copy(const std::string& executable_dir, const std::string& app_id) {
     std::error_code error;
-    const fs::path entry = fs::path(executable_dir) / ".." / "share" / "applications" / (app_id + ".desktop");
+    const fs::path entry = native_file::fs_path(executable_dir) / ".." / "share" / "applications" /
+                           native_file::fs_path(app_id + ".desktop");
     return !app_id.empty() && fs::is_regular_file(entry, error);
 }
 
-std::string native_executable_dir() {
-    std::error_code error;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    return error ? std::string(".") : exe.parent_path().string();
-}
-
 } // namespace
-
-bool directory_writable(const std::string& native_dir) {
-    std::error_code error;
-    return fs::is_directory(native_dir, error) && ::access(native_dir.c_str(), W_OK | X_OK) == 0;
-}
 
 ProgramFolder choose_program_folder(const std::string& executable_dir, const std::string& data_dir,
                                     const std::string& app_id,
@@ -42,8 +32,9 @@ ProgramFolder choose_program_folder(const std::string& executable_dir, const std
     if (data_dir.empty())
         return {from_native_path(executable_dir), true, false};
     std::error_code error;
-    fs::create_directories(data_dir, error);
-    const bool usable = !error && fs::is_directory(data_dir, error) && writable(data_dir);
+    const fs::path data = native_file::fs_path(data_dir);
+    fs::create_directories(data, error);
+    const bool usable = !error && fs::is_directory(data, error) && writable(data_dir);
     return {from_native_path(data_dir), true, usable};
 }
 

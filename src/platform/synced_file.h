@@ -1,6 +1,6 @@
 #pragma once
 
-// Writes that are on the disk when they return (fdatasync), for files that must
+// Writes that are on the disk when they return (synced), for files that must
 // survive a crash or a power cut. Paths are GBK texts, as in file_io.h.
 
 #include <string_view>

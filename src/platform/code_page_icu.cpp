@@ -3,10 +3,8 @@
 #include "platform/gbk_decoding_table.h"
 #include "platform/gbk_encoding_table.h"
 
-#include <unicode/translit.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
-#include <unicode/unistr.h>
 
 #include <iterator>
 #include <memory>
@@ -244,24 +242,6 @@ std::string convert(std::string_view bytes, CodePage from, CodePage to) {
     }
     result.resize(written);
     return result;
-}
-
-std::u16string simplified_chinese(std::u16string_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    thread_local std::unique_ptr<icu::Transliterator> transliterator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Transliterator> created(
-            icu::Transliterator::createInstance("Traditional-Simplified", UTRANS_FORWARD, status));
-        if (U_FAILURE(status) || !created) {
-            throw std::runtime_error("ICU transliterator Traditional-Simplified missing");
-        }
-        return created;
-    }();
-    icu::UnicodeString buffer(text.data(), static_cast<int32_t>(text.size()));
-    transliterator->transliterate(buffer);
-    return std::u16string(buffer.getBuffer(), static_cast<std::size_t>(buffer.length()));
 }
 
 } // namespace platform
