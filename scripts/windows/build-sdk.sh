@@ -93,18 +93,45 @@ cmake_cross "$(srcdir libxlsxwriter)" "$work/xlsxwriter" -DBUILD_SHARED_LIBS=ON 
     -DBUILD_EXAMPLES=OFF -DUSE_SYSTEM_MINIZIP=OFF
 
 log "libpsl"
-psl=$(srcdir libpsl)
-mkdir -p "$work/libpsl"
-(
-    cd "$work/libpsl"
-    { [[ -x $psl/configure ]] || (cd "$psl" && autoreconf -fi); } >"$work/libpsl.log" 2>&1
-    "$psl/configure" --host=x86_64-w64-mingw32 --prefix="$prefix" --enable-shared --disable-static \
-        --disable-runtime --disable-builtin --disable-man --disable-gtk-doc >>"$work/libpsl.log" 2>&1
-    make -j "$jobs" -C src >>"$work/libpsl.log" 2>&1
-    make -C src install >>"$work/libpsl.log" 2>&1
-    make -C include install >>"$work/libpsl.log" 2>&1 || true
-    make install-pkgconfigDATA >>"$work/libpsl.log" 2>&1 || cp libpsl.pc "$prefix/lib/pkgconfig/"
-) || { tail -60 "$work/libpsl.log" >&2; exit 1; }
+# Meson, as Debian builds it; only the library is needed (its psl tool does not link
+# with MinGW), so it is installed by hand. No built-in list: the program loads the list
+# file it ships.
+cat >"$work/meson-cross.txt" <<'CROSS'
+[binaries]
+c = 'x86_64-w64-mingw32-gcc-posix'
+ar = 'x86_64-w64-mingw32-ar'
+strip = 'x86_64-w64-mingw32-strip'
+windres = 'x86_64-w64-mingw32-windres'
+pkg-config = 'pkg-config'
+
+[host_machine]
+system = 'windows'
+cpu_family = 'x86_64'
+cpu = 'x86_64'
+endian = 'little'
+CROSS
+list=/usr/share/publicsuffix/public_suffix_list.dat
+PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig meson setup "$work/libpsl" "$(srcdir libpsl)" --cross-file "$work/meson-cross.txt" \
+    --buildtype=release --default-library=shared -Druntime=no -Dbuiltin=false -Ddocs=false \
+    -Dpsl_file=$list -Dpsl_distfile=$list -Dpsl_testfile=/usr/share/publicsuffix/test_psl.txt \
+    >"$work/libpsl.log" 2>&1 || { tail -40 "$work/libpsl.log" >&2; exit 1; }
+ninja -C "$work/libpsl" -j "$jobs" src/libpsl-5.dll >>"$work/libpsl.log" 2>&1 || { tail -40 "$work/libpsl.log" >&2; exit 1; }
+cp "$work/libpsl/src/libpsl-5.dll" "$prefix/bin/"
+cp "$work/libpsl/src/libpsl.dll.a" "$prefix/lib/"
+cp "$work/libpsl/include/libpsl.h" "$prefix/include/"
+psl_version=$(sed -n 's/^#define PSL_VERSION "\(.*\)"/\1/p' "$prefix/include/libpsl.h")
+cat >"$prefix/lib/pkgconfig/libpsl.pc" <<PC
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: libpsl
+Description: Public Suffix List C library
+Version: $psl_version
+Libs: -L\${libdir} -lpsl
+Libs.private: -lws2_32
+Cflags: -I\${includedir}
+PC
 
 log "GoogleTest"
 cmake_cross /usr/src/googletest "$work/googletest" -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
