@@ -3,17 +3,25 @@
 #include <libpsl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
+#include "platform/public_suffix_list.h"
 #include "text/code_page.h"
 
 namespace results {
 
 namespace {
 
-// The text form: libpsl answers from it about twice as fast as from the DAFSA form.
-constexpr const char* system_list = "/usr/share/publicsuffix/public_suffix_list.dat";
-constexpr const char* system_list_dafsa = "/usr/share/publicsuffix/public_suffix_list.dafsa";
+// By the file's native name, which may not be in the ANSI code page on Windows.
+const psl_ctx_t* load_list(const std::string& native_path) {
+    std::FILE* file = platform::open_for_reading(native_path);
+    if (!file)
+        return nullptr;
+    const psl_ctx_t* loaded = psl_load_fp(file);
+    std::fclose(file);
+    return loaded;
+}
 
 // IPv4 in dotted digits, or IPv6 (only those hold a colon once the port is gone).
 bool is_ip_address(std::string_view host) {
@@ -63,12 +71,14 @@ std::string_view host_of_address(std::string_view address) {
 
 DomainKeys::DomainKeys(const std::string& list_file) {
     if (!list_file.empty()) {
-        psl_ = psl_load_file(list_file.c_str());
+        psl_ = load_list(list_file);
         return;
     }
-    psl_ = psl_load_file(system_list);
-    if (!psl_)
-        psl_ = psl_load_file(system_list_dafsa);
+    for (const std::string& file : platform::public_suffix_list_files()) {
+        psl_ = load_list(file);
+        if (psl_)
+            return;
+    }
 }
 
 DomainKeys::~DomainKeys() {
