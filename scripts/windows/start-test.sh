@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The Windows program's start test, under Wine on an X display (Xvfb), in a fresh Wine
+# prefix with nothing installed:
+#  1. the zip from package.sh, unzipped into a folder with a Chinese name, answers
+#     --version and shows its main window;
+#  2. the same folder with the program built against a loopback fake engine
+#     (fake_engine.py, on a port the system picks): a main keyword typed into the window
+#     brings long-tail keywords, Search lists rows, Stop and Save write 搜索结果N.txt
+#     beside the program. A screenshot of the window goes to docs/windows_main_window.png.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${SITEHARVEST_WIN_BUILD_DIR:-$root/build-win}
+zip=$("$here/package.sh" | tail -n 1)
+work=$(mktemp -d)
+engine_pid=
+cleanup() {
+    [[ -n $engine_pid ]] && kill "$engine_pid" 2>/dev/null || true
+    stop_wine
+    rm -rf "$work"
+}
+export SITEHARVEST_WINEPREFIX=$work/prefix
+# shellcheck source=wine-env.sh
+source "$here/wine-env.sh"
+trap cleanup EXIT
+start_wine
+
+fail() {
+    echo "start test: $*" >&2
+    [[ -f $work/engine.log ]] && sed 's/^/engine: /' "$work/engine.log" >&2
+    exit 1
+}
+
+# A window of the program, by Wine's class name for it.
+wait_for_window() {
+    for _ in $(seq 600); do
+        local id
+        id=$(xdotool search --onlyvisible --class siteharvest.exe 2>/dev/null | head -n 1) || true
+        [[ -n $id ]] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+echo "== The zip in a fresh prefix"
+folder=$WINEPREFIX/drive_c/网址采集工具
+mkdir -p "$folder"
+unzip -q "$zip" -d "$folder"
+program_dir=$(echo "$folder"/siteharvest-*-win64)
+version=$(cd "$program_dir" && wine siteharvest.exe --version | tr -d '\r')
+expected="siteharvest $(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")"
+[[ $version == "$expected" ]] || fail "--version said '$version', not '$expected'"
+(cd "$program_dir" && exec wine siteharvest.exe) &
+window=$(wait_for_window) || fail "no main window"
+sleep 2
+wine taskkill /f /im siteharvest.exe >/dev/null 2>&1 || true
+wait || true
+echo "main window shown"
+
+echo "== Rows from a loopback fake engine, saved"
+python3 "$here/fake_engine.py" >"$work/port" 2>"$work/engine.log" &
+engine_pid=$!
+for _ in $(seq 100); do [[ -s $work/port ]] && break; sleep 0.1; done
+port=$(head -n 1 "$work/port")
+[[ -n $port ]] || fail "the fake engine did not start"
+# The addresses are build constants: a build of its own, beside the tests' build, whose
+# objects ccache mostly has already.
+SITEHARVEST_WIN_BUILD_DIR=$build-start "$here/build.sh" -DSITEHARVEST_BUILD_TESTS=OFF -DSITEHARVEST_BUILD_BENCH=OFF \
+    -DSITEHARVEST_SEARCH_HOST=127.0.0.1:$port -DSITEHARVEST_SUGGEST_HOST=127.0.0.1:$port >/dev/null
+x86_64-w64-mingw32-strip -o "$program_dir/siteharvest.exe" "$build-start/src/siteharvest.exe"
+(cd "$program_dir" && exec wine siteharvest.exe) &
+window=$(wait_for_window) || fail "no main window"
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+sleep 1
+# The long-tail box has the focus when the window opens; Ctrl+Tab leaves a text box.
+xdotool key --window "$window" ctrl+Tab
+xdotool type --window "$window" --delay 50 "phone"
+for _ in $(seq 200); do grep -q '/su?' "$work/engine.log" && break; sleep 0.1; done
+grep -q '/su?' "$work/engine.log" || fail "no suggestion request"
+sleep 1
+# Out of 编辑框3 and the result list to 编辑框2, then 按钮_搜索.
+xdotool key --window "$window" ctrl+Tab Tab Tab space
+for _ in $(seq 300); do (($(grep -c '/s?' "$work/engine.log") >= 2)) && break; sleep 0.1; done
+(($(grep -c '/s?' "$work/engine.log") >= 2)) || fail "no result page requested"
+sleep 2
+import -window root "$work/screen.png"
+# Search is disabled during the run, so the focus is on 按钮_暂停: Tab to 按钮_停止, then
+# 按钮_保存 has the focus once Stop disables itself; Enter answers "保存成功".
+xdotool key --window "$window" Tab space
+sleep 1
+xdotool key --window "$window" space
+sleep 2
+xdotool key Return
+for _ in $(seq 100); do compgen -G "$program_dir/搜索结果*.txt" >/dev/null && break; sleep 0.1; done
+saved=$(compgen -G "$program_dir/搜索结果*.txt" | head -n 1) || fail "no 搜索结果N.txt beside the program"
+grep -q "^http://[a-z-]*-alpha-0-1\.example/"$'\r'"\$" "$saved" || fail "$saved lacks the rows: $(head -c 300 "$saved")"
+echo "saved $(basename "$saved"): $(wc -l <"$saved") addresses"
+wine taskkill /f /im siteharvest.exe >/dev/null 2>&1 || true
+wait "$!" 2>/dev/null || true
+x=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
+convert "$work/screen.png" -crop "800x600+$(cut -d' ' -f1 <<<"$x")+$(cut -d' ' -f2 <<<"$x")" +repage \
+    "$root/docs/windows_main_window.png" 2>/dev/null || cp "$work/screen.png" "$root/docs/windows_main_window.png"
+echo "start test passed"
