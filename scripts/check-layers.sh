@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fails on an include that points up the layers, or on Qt Gui / Widgets below the app.
+# Fails on an include that points up the layers, on Qt Gui / Widgets below the app, or
+# on a Windows header or a test of the system (_WIN32) outside src/platform.
 # Layers: app -> harvest, keywords, update -> results, web -> text -> platform
 # (harvest also uses results). Only the app, and platform/shell.cpp, may use Qt Gui.
 set -euo pipefail
@@ -46,8 +47,16 @@ for layer in "${!allowed[@]}"; do
     done
 done
 
+# Only the platform layer knows which system it runs on.
+while IFS= read -r hit; do
+    echo "$hit: a Windows header or _WIN32 outside src/platform"
+    failures=$((failures + 1))
+done < <(cd "$root" && grep -rnEi --include='*.h' --include='*.cpp' \
+    '#include[[:space:]]*<(windows|winsock2?|ws2tcpip|mstcpip|winbase|winuser|winver|io|shlobj|shellapi|psapi)\.h>|_WIN32' \
+    src | grep -v '^src/platform/' || true)
+
 if ((failures)); then
     echo "$failures include(s) break the layers" >&2
     exit 1
 fi
-echo "Layers kept: no upward include, no Qt Gui or Widgets below the app."
+echo "Layers kept: no upward include, no Qt Gui or Widgets below the app, no Windows header outside the platform layer."

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "app/app_identity.h"
+#include "platform/program_folder.h"
 
 namespace app {
 
@@ -15,7 +16,7 @@ constexpr const char* usage = "用法：siteharvest [--help | --version]\n"
                               "  --version    显示版本号\n"
                               "\n"
                               "排除网址.txt 和 搜索结果N.txt 放在程序所在的文件夹；该文件夹不可写时，\n"
-                              "放在 ~/.local/share/siteharvest。\n";
+                              "放在 ";
 
 } // namespace
 
@@ -27,7 +28,7 @@ std::optional<int> handle_command_line(const std::vector<std::string>& arguments
         return 0;
     }
     if (arguments[0] == "--help" || arguments[0] == "-h") {
-        out << usage;
+        out << usage << platform::user_data_folder_hint() << "。\n";
         return 0;
     }
     return std::nullopt;

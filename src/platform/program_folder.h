@@ -30,4 +30,7 @@ ProgramFolder choose_program_folder(const std::string& executable_dir, const std
 // data location (QStandardPaths::AppDataLocation; the application name must be set).
 ProgramFolder program_folder(const std::string& app_id);
 
+// How a user finds that data folder, for the usage text (UTF-8).
+std::string user_data_folder_hint();
+
 } // namespace platform

@@ -19,4 +19,8 @@ bool directory_writable(const std::string& native_dir) {
     return std::filesystem::is_directory(native_dir, error) && ::access(native_dir.c_str(), W_OK | X_OK) == 0;
 }
 
+std::string user_data_folder_hint() {
+    return "~/.local/share/siteharvest";
+}
+
 } // namespace platform

@@ -41,4 +41,8 @@ bool directory_writable(const std::string& native_dir) {
     return true;
 }
 
+std::string user_data_folder_hint() {
+    return "%APPDATA%\\siteharvest";
+}
+
 } // namespace platform
