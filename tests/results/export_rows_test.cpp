@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -19,6 +18,7 @@
 #include "support/file_size_limit.h"
 #include "support/gbk_literal.h"
 #include "text/code_page.h"
+#include "zip_member.h"
 
 namespace {
 
@@ -126,11 +126,7 @@ Table parse_json_lines(const std::string& text) {
 }
 
 std::string unzip_member(const QString& archive, const QString& member) {
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, member});
-    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
-        return {};
-    return unzip.readAllStandardOutput().toStdString();
+    return results_test::zip_member(read_all(archive), member.toStdString()).value_or("");
 }
 
 // Column letters of a cell reference ("AB12") as a 0-based index.
