@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <memory>
 
@@ -17,6 +16,7 @@
 #include "platform/file_io.h"
 #include "results/journal_format.h"
 #include "support/gbk_literal.h"
+#include "support/process_kill.h"
 #include "window_fixture.h"
 
 namespace {
@@ -110,9 +110,9 @@ TEST_F(UnsavedRowsTest, RowsOfAKilledProcessComeBackByteForByte) {
             // Listed rows reach the disk shortly after, without anything else happening.
             pump_until([&] { return journal_bytes() == results::journal_text(w.results().rows()); });
             platform::write_file(listed, dump(w.results().rows()));
-            std::raise(SIGKILL);
+            test_support::kill_this_process();
         },
-        testing::KilledBySignal(SIGKILL), "");
+        test_support::killed, "");
     qunsetenv("SITEHARVEST_JOURNAL_TEST_DIR");
 
     const auto expected = platform::read_file(listed);

@@ -5,12 +5,11 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "results/result_row.h"
 #include "support/gbk_literal.h"
+#include "support/process_id.h"
 
 using test_support::gbk;
 
@@ -76,7 +75,8 @@ TEST(ReadRulesFile, MissingFileGivesNoRulesAndNoProblem) {
 }
 
 TEST(ReadRulesFile, ReadsTheFileBesideTheProgram) {
-    const auto dir = std::filesystem::temp_directory_path() / ("entry_rules_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("entry_rules_" + std::to_string(test_support::process_id()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / std::filesystem::path(u8"采集规则.txt"), std::ios::binary) << "(?<site>x)\r\n";
     const harvest::RulesFile file = harvest::read_rules_file(dir.string());

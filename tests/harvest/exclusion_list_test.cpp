@@ -4,11 +4,10 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "support/gbk_literal.h"
+#include "support/process_id.h"
 
 using test_support::gbk;
 using namespace std::string_literals;
@@ -56,8 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
 class ExclusionFile : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("harvest_exclusion_" + std::to_string(::getpid()) + "_" +
-                                                         testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = std::filesystem::temp_directory_path() /
+               ("harvest_exclusion_" + std::to_string(test_support::process_id()) + "_" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }

@@ -16,8 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "platform/named_semaphore.h"
@@ -25,6 +23,7 @@
 #include "support/fake_http_server.h"
 #include "support/fault_replies.h"
 #include "support/gbk_literal.h"
+#include "support/process_id.h"
 #include "support/result_pages.h"
 
 namespace {
@@ -53,7 +52,8 @@ using harvest_test::Row;
 class HarvestFaults : public testing::Test {
 protected:
     HarvestFaults() {
-        dir_ = std::filesystem::temp_directory_path() / ("harvest_faults_" + std::to_string(::getpid()));
+        dir_ =
+            std::filesystem::temp_directory_path() / ("harvest_faults_" + std::to_string(test_support::process_id()));
         std::filesystem::create_directories(dir_);
         std::ofstream(dir_ / std::filesystem::path(u8"排除网址.txt"), std::ios::binary) << "next.example";
     }
@@ -75,7 +75,7 @@ protected:
     std::atomic<int> run_state_{0};
     std::mutex lock_;
     std::shared_ptr<platform::NamedSemaphore> semaphore_ =
-        platform::NamedSemaphore::open("harvest-faults-" + std::to_string(::getpid()), 1, 1);
+        platform::NamedSemaphore::open("harvest-faults-" + std::to_string(test_support::process_id()), 1, 1);
     RecordingResults results_;
     std::filesystem::path dir_;
 };

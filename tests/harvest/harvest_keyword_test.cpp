@@ -12,13 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "recording_results.h"
 #include "support/fake_http_server.h"
 #include "support/gbk_literal.h"
+#include "support/process_id.h"
 #include "support/result_pages.h"
 
 using test_support::FakeHttpServer;
@@ -43,8 +42,9 @@ using harvest_test::Row;
 class HarvestKeyword : public testing::Test {
 protected:
     HarvestKeyword() {
-        dir_ = std::filesystem::temp_directory_path() / ("harvest_keyword_" + std::to_string(::getpid()) + "_" +
-                                                         testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = std::filesystem::temp_directory_path() /
+               ("harvest_keyword_" + std::to_string(test_support::process_id()) + "_" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
         server_.set_handler([this](const RecordedRequest& request) {
             const int offset = offset_of(request);

@@ -11,11 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "support/fake_http_server.h"
+#include "support/process_id.h"
 #include "support/result_pages.h"
 
 namespace {
@@ -61,7 +60,7 @@ private:
 class RunKeywords : public testing::Test {
 protected:
     RunKeywords() {
-        dir_ = std::filesystem::temp_directory_path() / ("run_keywords_" + std::to_string(::getpid()));
+        dir_ = std::filesystem::temp_directory_path() / ("run_keywords_" + std::to_string(test_support::process_id()));
         std::filesystem::create_directories(dir_);
         server_.set_handler([](const RecordedRequest& request) {
             const std::string word = test_support::word_of(request);

@@ -4,9 +4,8 @@
 
 #include <filesystem>
 
-#include <unistd.h>
-
 #include "support/gbk_literal.h"
+#include "support/process_id.h"
 
 namespace {
 
@@ -15,7 +14,8 @@ using test_support::gbk;
 class FileIo : public testing::Test {
 protected:
     FileIo() {
-        dir_ = std::filesystem::temp_directory_path() / ("siteharvest-io-" + std::to_string(::getpid()));
+        dir_ =
+            std::filesystem::temp_directory_path() / ("siteharvest-io-" + std::to_string(test_support::process_id()));
         std::filesystem::create_directories(dir_);
     }
     ~FileIo() override { std::filesystem::remove_all(dir_); }

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include <cstdlib>
 
 namespace {
 
@@ -24,18 +24,20 @@ TEST(FolderLock, OneHolderAtATimeAndAnEndedHoldersLockIsTakenOver) {
     first.reset();
     EXPECT_TRUE(platform::FolderLock::take(path, outcome));
 
-    // A lock file left by a process that ended without letting go of it.
-    const std::string left = dir.filePath(QStringLiteral("left")).toStdString();
-    const pid_t child = fork();
-    if (child == 0) {
-        Outcome in_child{};
-        (void)platform::FolderLock::take(left, in_child).release();
-        _exit(in_child == Outcome::taken ? 0 : 1);
-    }
-    ASSERT_GT(child, 0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // A lock file left by a process that ended without letting go of it. Where the child
+    // runs this test afresh (Windows), it finds the folder through the environment.
+    if (!qEnvironmentVariableIsSet("SITEHARVEST_LOCK_TEST_DIR"))
+        qputenv("SITEHARVEST_LOCK_TEST_DIR", dir.path().toUtf8());
+    const std::string left =
+        QDir(qEnvironmentVariable("SITEHARVEST_LOCK_TEST_DIR")).filePath(QStringLiteral("left")).toStdString();
+    ASSERT_EXIT(
+        {
+            Outcome in_child{};
+            (void)platform::FolderLock::take(left, in_child).release();
+            std::_Exit(in_child == Outcome::taken ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    qunsetenv("SITEHARVEST_LOCK_TEST_DIR");
     ASSERT_TRUE(QFile::exists(QString::fromStdString(left)));
     EXPECT_TRUE(platform::FolderLock::take(left, outcome));
     EXPECT_EQ(outcome, Outcome::taken);

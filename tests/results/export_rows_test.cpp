@@ -5,21 +5,20 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "support/file_size_limit.h"
 #include "support/gbk_literal.h"
 #include "text/code_page.h"
+#include "zip_member.h"
 
 namespace {
 
@@ -127,11 +126,7 @@ Table parse_json_lines(const std::string& text) {
 }
 
 std::string unzip_member(const QString& archive, const QString& member) {
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, member});
-    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
-        return {};
-    return unzip.readAllStandardOutput().toStdString();
+    return results_test::zip_member(read_all(archive), member.toStdString()).value_or("");
 }
 
 // Column letters of a cell reference ("AB12") as a 0-based index.
@@ -263,20 +258,16 @@ std::vector<results::ResultRow> many_rows(int count) {
 // A write that fails half-way (the file-size limit stands in for a full disk) leaves the
 // earlier file as it was and no temporary file.
 TEST_F(ExportRows, AFailedWriteKeepsTheEarlierFile) {
+    if (!test_support::FileSizeLimit::available())
+        GTEST_SKIP() << "no limit on a file's size makes a write fail half-way (Windows)";
     const std::string path = target("kept.csv");
     ASSERT_TRUE(run(ExportFormat::csv_utf8, path).written);
     const std::string earlier = read_all(directory.filePath("kept.csv"));
 
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old_limit{};
-    getrlimit(RLIMIT_FSIZE, &old_limit);
-    rlimit limit = old_limit;
-    limit.rlim_cur = 4 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    std::optional<test_support::FileSizeLimit> limit(std::in_place, 4 * 1024);
     const auto csv = run(ExportFormat::csv_utf8, path, many_rows(100000));
     const auto xlsx = run(ExportFormat::xlsx, target("kept.xlsx"), many_rows(100000));
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, old_handler);
+    limit.reset();
 
     EXPECT_FALSE(csv.written);
     EXPECT_EQ(csv.error, "File too large");

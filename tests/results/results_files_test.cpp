@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "results/deduplicate.h"
 #include "support/gbk_literal.h"
+#include "support/process_id.h"
 
 namespace {
 
@@ -23,7 +22,7 @@ using test_support::gbk;
 class ResultsFilesTest : public testing::Test {
 protected:
     ResultsFilesTest() {
-        dir_ = fs::temp_directory_path() / ("results_files_" + std::to_string(::getpid()));
+        dir_ = fs::temp_directory_path() / ("results_files_" + std::to_string(test_support::process_id()));
         fs::create_directories(dir_);
     }
     ~ResultsFilesTest() override { fs::remove_all(dir_); }

@@ -1,16 +1,9 @@
 #include "support/fake_http_server.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <atomic>
-#include <cerrno>
 #include <charconv>
-#include <netinet/in.h>
-#include <poll.h>
 #include <stdexcept>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace test_support {
 
@@ -134,29 +127,15 @@ struct FakeHttpServer::Connection {
 };
 
 FakeHttpServer::FakeHttpServer(Handler handler) : handler_(std::move(handler)) {
-    stop_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (stop_fd_ < 0 || listen_fd_ < 0)
-        throw std::runtime_error("fake server: socket");
-    const int yes = 1;
-    ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listen_fd_, 128) != 0)
+    listen_fd_ = sockets::bind_loopback(port_, 128);
+    if (listen_fd_ == sockets::no_socket)
         throw std::runtime_error("fake server: bind/listen");
-    socklen_t length = sizeof address;
-    ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
     acceptor_ = std::thread([this] { accept_loop(); });
 }
 
 FakeHttpServer::~FakeHttpServer() {
-    const std::uint64_t one = 1;
-    // The event fd stays readable from now on, so every poll below wakes and returns.
-    [[maybe_unused]] auto written = ::write(stop_fd_, &one, sizeof one);
+    // The wake-up stays readable from now on, so every poll below wakes and returns.
+    stop_.wake();
     acceptor_.join();
     {
         std::lock_guard lock(threads_mutex_);
@@ -164,8 +143,7 @@ FakeHttpServer::~FakeHttpServer() {
             connection->thread.join();
         threads_.clear();
     }
-    ::close(listen_fd_);
-    ::close(stop_fd_);
+    sockets::close(listen_fd_);
 }
 
 std::string FakeHttpServer::url(std::string_view path) const {
@@ -205,8 +183,8 @@ std::size_t FakeHttpServer::connection_count() const {
 }
 
 bool FakeHttpServer::wait_stop(std::chrono::milliseconds timeout) const {
-    pollfd stop{stop_fd_, POLLIN, 0};
-    return ::poll(&stop, 1, static_cast<int>(timeout.count())) > 0;
+    sockets::PollEntry stop{stop_.socket(), sockets::readable};
+    return sockets::poll(&stop, 1, static_cast<int>(timeout.count())) > 0;
 }
 
 void FakeHttpServer::record(RecordedRequest request) {
@@ -232,16 +210,13 @@ void FakeHttpServer::reap_finished() {
 
 void FakeHttpServer::accept_loop() {
     for (;;) {
-        pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
+        sockets::PollEntry fds[2] = {{listen_fd_, sockets::readable}, {stop_.socket(), sockets::readable}};
+        if (sockets::poll(fds, 2, -1) < 0)
             return;
-        }
         if (fds[1].revents)
             return;
-        const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0)
+        const sockets::Socket fd = sockets::accept_connection(listen_fd_);
+        if (fd == sockets::no_socket)
             continue;
         std::size_t number;
         {
@@ -260,27 +235,27 @@ void FakeHttpServer::accept_loop() {
     }
 }
 
-bool FakeHttpServer::send_all(int fd, std::string_view data) {
+bool FakeHttpServer::send_all(sockets::Socket fd, std::string_view data) {
     while (!data.empty()) {
-        const ssize_t sent = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+        const long sent = sockets::send_some(fd, data.data(), data.size());
         if (sent > 0) {
             data.remove_prefix(static_cast<std::size_t>(sent));
             continue;
         }
-        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+        if (sent < 0 && !sockets::should_retry())
             return false;
-        pollfd fds[2] = {{fd, POLLOUT, 0}, {stop_fd_, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+        sockets::PollEntry fds[2] = {{fd, sockets::writable}, {stop_.socket(), sockets::readable}};
+        if (sockets::poll(fds, 2, -1) < 0)
             return false;
         if (fds[1].revents)
             return false;
-        if (fds[0].revents & (POLLERR | POLLHUP))
+        if (fds[0].revents & (sockets::failed | sockets::hung_up))
             return false;
     }
     return true;
 }
 
-bool FakeHttpServer::send_reply(int fd, const Reply& reply) {
+bool FakeHttpServer::send_reply(sockets::Socket fd, const Reply& reply) {
     if (reply.delay.count() > 0 && wait_stop(reply.delay))
         return false;
     std::string_view bytes = reply.bytes;
@@ -306,7 +281,7 @@ bool FakeHttpServer::send_reply(int fd, const Reply& reply) {
     return true;
 }
 
-void FakeHttpServer::serve(int fd, std::size_t connection) {
+void FakeHttpServer::serve(sockets::Socket fd, std::size_t connection) {
     std::string buffer;
     bool reset = false;
     bool open = true;
@@ -314,15 +289,15 @@ void FakeHttpServer::serve(int fd, std::size_t connection) {
     auto read_until = [&](auto want) {
         char chunk[16384];
         while (!want()) {
-            const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+            const long got = sockets::receive_some(fd, chunk, sizeof chunk);
             if (got > 0) {
                 buffer.append(chunk, static_cast<std::size_t>(got));
                 continue;
             }
-            if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            if (got == 0 || !sockets::should_retry())
                 return false;
-            pollfd fds[2] = {{fd, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+            sockets::PollEntry fds[2] = {{fd, sockets::readable}, {stop_.socket(), sockets::readable}};
+            if (sockets::poll(fds, 2, -1) < 0)
                 return false;
             if (fds[1].revents)
                 return false;
@@ -381,13 +356,11 @@ void FakeHttpServer::serve(int fd, std::size_t connection) {
         open = finished && reply.keep_alive && !reset;
     }
 
-    if (reset) {
-        const linger hard{1, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-    } else {
-        ::shutdown(fd, SHUT_WR);
-    }
-    ::close(fd);
+    if (reset)
+        sockets::reset_on_close(fd);
+    else
+        sockets::shutdown_sending(fd);
+    sockets::close(fd);
 }
 
 } // namespace test_support

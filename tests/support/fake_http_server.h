@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/test_sockets.h"
+
 namespace test_support {
 
 struct RecordedRequest {
@@ -94,15 +96,15 @@ private:
     struct Connection;
 
     void accept_loop();
-    void serve(int fd, std::size_t connection);
-    bool send_reply(int fd, const Reply& reply);
-    bool send_all(int fd, std::string_view data);
+    void serve(sockets::Socket fd, std::size_t connection);
+    bool send_reply(sockets::Socket fd, const Reply& reply);
+    bool send_all(sockets::Socket fd, std::string_view data);
     bool wait_stop(std::chrono::milliseconds timeout) const;
     void record(RecordedRequest request);
     void reap_finished();
 
-    int listen_fd_ = -1;
-    int stop_fd_ = -1;
+    sockets::Wakeup stop_;
+    sockets::Socket listen_fd_ = sockets::no_socket;
     int port_ = 0;
 
     mutable std::mutex mutex_;

@@ -1,30 +1,11 @@
 #include "support/fault_replies.h"
 
-#include <arpa/inet.h>
-#include <fstream>
-#include <malloc.h>
-#include <netinet/in.h>
 #include <stdexcept>
-#include <sys/resource.h>
-#include <sys/socket.h>
 
 #include "platform/http_transport.h"
+#include "support/test_sockets.h"
 
 namespace test_support {
-
-namespace {
-
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM"); the kernel gives kB.
-std::size_t status_bytes(std::string_view field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':')
-            return std::stoull(line.substr(field.size() + 1)) * 1024;
-    throw std::runtime_error("no " + std::string(field) + " in /proc/self/status");
-}
-
-} // namespace
 
 std::string ok_head(std::size_t content_length, std::string_view content_type) {
     return "HTTP/1.1 200 OK\r\nContent-Type: " + std::string(content_type) +
@@ -92,15 +73,10 @@ std::string refusing_host_port() {
     // Bound for the life of the process but never listening: the port cannot be taken by
     // anyone else, and a connection to it is refused at once.
     static const int port = [] {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0)
+        int bound = 0;
+        if (sockets::bind_loopback(bound, 0) == sockets::no_socket)
             throw std::runtime_error("refusing port: bind");
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        return static_cast<int>(ntohs(address.sin_port));
+        return bound;
     }();
     return "127.0.0.1:" + std::to_string(port);
 }
@@ -111,30 +87,6 @@ ShortIdleTimeout::ShortIdleTimeout(std::chrono::milliseconds timeout) : saved_(p
 
 ShortIdleTimeout::~ShortIdleTimeout() {
     platform::set_default_idle_timeout(saved_);
-}
-
-PeakMemory::PeakMemory() {
-    // A fixed threshold keeps big blocks mapped on their own and unmapped when freed; the
-    // allocator's own moving threshold would keep some in its heap, so a run's peak
-    // would depend on what earlier allocations left behind.
-    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-    // Memory freed by earlier tests but kept by the allocator would hide what this call
-    // takes afresh.
-    ::malloc_trim(0);
-    // "5" resets the high-water mark to the current resident size.
-    std::ofstream("/proc/self/clear_refs") << "5";
-    start_ = status_bytes("VmRSS");
-}
-
-std::size_t PeakMemory::gained() const {
-    const std::size_t peak = status_bytes("VmHWM");
-    return peak > start_ ? peak - start_ : 0;
-}
-
-void limit_address_space(std::size_t extra) {
-    const rlimit limit{status_bytes("VmSize") + extra, RLIM_INFINITY};
-    if (::setrlimit(RLIMIT_AS, &limit) != 0)
-        throw std::runtime_error("setrlimit");
 }
 
 } // namespace test_support

@@ -10,15 +10,8 @@
 #include <string_view>
 
 #include "support/fake_http_server.h"
+#include "support/process_memory.h"
 #include "web/timed_fetch.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TEST_SUPPORT_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define TEST_SUPPORT_SANITIZED 1
-#endif
-#endif
 
 namespace test_support {
 
@@ -74,32 +67,5 @@ public:
 private:
     std::chrono::milliseconds saved_;
 };
-
-// The most resident memory the process gains between construction and gained(): the
-// kernel's high-water mark is reset at the start, so earlier peaks do not count.
-class PeakMemory {
-public:
-    PeakMemory();
-    std::size_t gained() const;
-    // False under a sanitizer, whose allocator keeps freed memory in quarantine and maps
-    // shadow memory: a peak then says nothing about the code, nor does a limit on the
-    // address space.
-    static constexpr bool measurable() {
-#ifdef TEST_SUPPORT_SANITIZED
-        return false;
-#else
-        return true;
-#endif
-    }
-
-private:
-    std::size_t start_ = 0;
-};
-
-// Lets the process map at most `extra` bytes more than it has mapped now, so that memory
-// runs out without touching the machine's. For a death test's child only.
-void limit_address_space(std::size_t extra);
-
-inline constexpr std::size_t MiB = 1024 * 1024;
 
 } // namespace test_support

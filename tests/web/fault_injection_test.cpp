@@ -303,6 +303,8 @@ TEST_F(WebFaults, EndlessBodyEndsByCancelOrByTheLimit) {
 TEST(WebFaultsDeathTest, MemoryRunningOutEndsTheRequestWithWhatItHolds) {
     if (!PeakMemory::measurable())
         GTEST_SKIP() << "a sanitizer's allocator ends the process when memory runs out";
+    if (!test_support::memory_limit_enforced())
+        GTEST_SKIP() << "the system does not hold a process to a memory limit (Wine ignores a job's limit)";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

@@ -3,14 +3,11 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include <arpa/inet.h>
 #include <future>
-#include <netinet/in.h>
 #include <optional>
+#include <stdexcept>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +15,7 @@
 #include "support/fake_http_server.h"
 #include "support/fault_replies.h"
 #include "support/gbk_literal.h"
+#include "support/test_sockets.h"
 
 namespace {
 
@@ -27,6 +25,7 @@ using test_support::FakeHttpServer;
 using test_support::gbk;
 using test_support::RecordedRequest;
 using test_support::Reply;
+namespace sockets = test_support::sockets;
 
 // Written out here rather than taken from the code, so a changed byte shows.
 const std::string TIMEOUT_TEXT =
@@ -37,36 +36,40 @@ const std::string TIMEOUT_TEXT =
 class SilentService {
 public:
     SilentService() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 4) != 0)
+        fd_ = sockets::bind_loopback(port_, 4);
+        if (fd_ == sockets::no_socket)
             throw std::runtime_error("silent service: bind/listen");
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
         closed_ = closed_promise_.get_future();
         thread_ = std::thread([this] {
-            const int client = ::accept(fd_, nullptr, nullptr);
+            const sockets::Socket client = readable(fd_) ? sockets::accept_connection(fd_) : sockets::no_socket;
             char buffer[4096];
-            while (client >= 0 && ::recv(client, buffer, sizeof buffer, 0) > 0) {
+            while (client != sockets::no_socket && readable(client)) {
+                const long got = sockets::receive_some(client, buffer, sizeof buffer);
+                if (got == 0 || (got < 0 && !sockets::should_retry()))
+                    break;
             }
             closed_promise_.set_value();
-            if (client >= 0)
-                ::close(client);
+            if (client != sockets::no_socket)
+                sockets::close(client);
         });
     }
     ~SilentService() {
-        ::shutdown(fd_, SHUT_RDWR); // wakes an accept still waiting
+        stop_.wake(); // wakes a wait for a connection still under way
         thread_.join();
-        ::close(fd_);
+        sockets::close(fd_);
     }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/su?wd=x"; }
     bool client_left_within(std::chrono::seconds bound) { return closed_.wait_for(bound) == std::future_status::ready; }
 
 private:
-    int fd_ = -1;
+    // Waits until `socket` has something to read; false when the service stops first.
+    bool readable(sockets::Socket socket) {
+        sockets::PollEntry fds[2] = {{socket, sockets::readable}, {stop_.socket(), sockets::readable}};
+        return sockets::poll(fds, 2, -1) > 0 && !fds[1].revents;
+    }
+
+    sockets::Wakeup stop_;
+    sockets::Socket fd_ = sockets::no_socket;
     int port_ = 0;
     std::promise<void> closed_promise_;
     std::future<void> closed_;
