@@ -19,7 +19,9 @@ add_custom_command(OUTPUT ${SITEHARVEST_ICO}
     COMMENT "Packing the Windows icon"
     VERBATIM)
 configure_file(${PROJECT_SOURCE_DIR}/data/windows/siteharvest.rc.in ${CMAKE_CURRENT_BINARY_DIR}/siteharvest.rc @ONLY)
-set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/siteharvest.rc PROPERTIES OBJECT_DEPENDS ${SITEHARVEST_ICO})
+# The resource compiler reads the icon: it must be there first.
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/siteharvest.rc TARGET_DIRECTORY siteharvest
+    PROPERTIES OBJECT_DEPENDS ${SITEHARVEST_ICO})
 target_sources(siteharvest PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/siteharvest.rc)
 set_target_properties(siteharvest PROPERTIES WIN32_EXECUTABLE ON)
 add_custom_target(siteharvest_data ALL DEPENDS ${_icon_pngs} ${SITEHARVEST_ICO})

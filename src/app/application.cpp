@@ -23,7 +23,7 @@ MainWindowHooks default_hooks() {
     return service_hooks([] {
         // The user chose to update: the program ends at once, as after closing the window.
         std::fflush(nullptr);
-        std::quick_exit(0);
+        std::_Exit(0);
     });
 }
 
@@ -37,7 +37,7 @@ void run_until_closed(MainWindow& window, const std::function<void()>& before_ex
     std::fflush(nullptr);
     // No destructors past this point: a detached dispatcher may still be using the
     // shared state, libcurl or the code-page converters.
-    std::quick_exit(code);
+    std::_Exit(code);
 }
 
 void run_application(int argc, char** argv) {
