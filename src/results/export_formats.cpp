@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <vector>
 
 #include "platform/code_page.h"
-#include "results/results_texts.h"
+#include "results/export_columns.h"
 #include "text/code_page.h"
 
 namespace results {
@@ -48,12 +49,6 @@ void append_csv_text(std::string& out, std::string_view gbk, bool utf8) {
     }
 }
 
-// A page or rank: empty when unknown.
-void append_csv_number(std::string& out, int number) {
-    if (number > 0)
-        append_number(out, number);
-}
-
 void append_json_string(std::string& out, std::string_view utf8) {
     static const char hex[] = "0123456789abcdef";
     out += '"';
@@ -90,20 +85,7 @@ void append_json_text(std::string& out, std::string_view gbk) {
     append_json_string(out, converted);
 }
 
-void append_json_number(std::string& out, int number) {
-    if (number > 0)
-        append_number(out, number);
-    else
-        out += "null";
-}
-
 } // namespace
-
-std::vector<std::string> export_headers() {
-    using namespace results_texts;
-    return {column_index(), column_site(), column_title(), column_keyword(),
-            column_page(),  column_rank(), column_link(),  column_domain()};
-}
 
 void append_utf8(std::string& out, std::string_view gbk) {
     if (is_ascii(gbk)) {
@@ -145,68 +127,83 @@ void append_utf8(std::string& out, std::string_view gbk) {
 }
 
 void append_csv_header(std::string& out, bool utf8) {
-    const auto headers = export_headers();
-    for (std::size_t i = 0; i < headers.size(); ++i) {
-        if (i > 0)
+    for (const ExportColumn& column : export_columns) {
+        if (&column != &export_columns.front())
             out += ',';
-        append_csv_text(out, headers[i], utf8);
+        append_csv_text(out, column.header(), utf8);
     }
     out += "\r\n";
 }
 
 void append_csv_row(std::string& out, const ResultRow& row, std::string_view domain_utf8, bool utf8) {
-    append_csv_text(out, row.index_text, utf8);
-    out += ',';
-    append_csv_text(out, row.site_url, utf8);
-    out += ',';
-    append_csv_text(out, row.title, utf8);
-    out += ',';
-    append_csv_text(out, row.keyword, utf8);
-    out += ',';
-    append_csv_number(out, row.page);
-    out += ',';
-    append_csv_number(out, row.rank);
-    out += ',';
-    append_csv_text(out, row.full_url, utf8);
-    out += ',';
-    if (utf8 || is_ascii(domain_utf8))
-        append_csv_field(out, domain_utf8);
-    else
-        append_csv_field(out, text::utf8_to_ansi(domain_utf8));
+    for (const ExportColumn& column : export_columns) {
+        if (&column != &export_columns.front())
+            out += ',';
+        const Cell cell = column.cell(row, domain_utf8);
+        switch (cell.kind) {
+        case CellKind::index:
+        case CellKind::text:
+            append_csv_text(out, cell.text, utf8);
+            break;
+        case CellKind::count:
+            if (cell.count > 0)
+                append_number(out, cell.count);
+            break;
+        case CellKind::domain:
+            if (utf8 || is_ascii(cell.text))
+                append_csv_field(out, cell.text);
+            else
+                append_csv_field(out, text::utf8_to_ansi(cell.text));
+            break;
+        }
+    }
     out += "\r\n";
 }
 
 void append_json_line(std::string& out, const ResultRow& row, std::string_view domain_utf8) {
     static const auto keys = [] {
         std::vector<std::string> utf8_keys;
-        for (const auto& header : export_headers())
-            utf8_keys.push_back(text::ansi_to_utf8(header));
+        for (const ExportColumn& column : export_columns)
+            utf8_keys.push_back(text::ansi_to_utf8(column.header()));
         return utf8_keys;
     }();
-    const auto key = [&](std::size_t i) {
+    out += '{';
+    for (std::size_t i = 0; i < export_columns.size(); ++i) {
         if (i > 0)
             out += ',';
         append_json_string(out, keys[i]);
         out += ':';
-    };
-    out += '{';
-    key(0);
-    append_json_text(out, row.index_text);
-    key(1);
-    append_json_text(out, row.site_url);
-    key(2);
-    append_json_text(out, row.title);
-    key(3);
-    append_json_text(out, row.keyword);
-    key(4);
-    append_json_number(out, row.page);
-    key(5);
-    append_json_number(out, row.rank);
-    key(6);
-    append_json_text(out, row.full_url);
-    key(7);
-    append_json_string(out, domain_utf8);
+        const Cell cell = export_columns[i].cell(row, domain_utf8);
+        switch (cell.kind) {
+        case CellKind::index:
+        case CellKind::text:
+            append_json_text(out, cell.text);
+            break;
+        case CellKind::count:
+            if (cell.count > 0)
+                append_number(out, cell.count);
+            else
+                out += "null";
+            break;
+        case CellKind::domain:
+            append_json_string(out, cell.text);
+            break;
+        }
+    }
     out += "}\n";
+}
+
+void append_whole_row(std::string& out, const ResultRow& row) {
+    bool first = true;
+    for (const ExportColumn& column : export_columns) {
+        if (!column.listed)
+            continue;
+        if (!first)
+            out += '\t';
+        first = false;
+        append_delimited_field(out, column.cell(row, {}).text, '\t');
+    }
+    out += "\r\n";
 }
 
 void append_delimited_field(std::string& out, std::string_view field, char separator) {

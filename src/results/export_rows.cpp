@@ -3,10 +3,12 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <charconv>
+#include <optional>
 #include <thread>
 
 #include "platform/staged_file.h"
+#include "results/export_columns.h"
 #include "results/results_texts.h"
 #include "text/code_page.h"
 
@@ -73,8 +75,12 @@ std::string utf8_of(std::string_view gbk) {
     return out;
 }
 
-bool is_decimal(std::string_view text) {
-    return !text.empty() && text.size() < 10 && text.find_first_not_of("0123456789") == std::string_view::npos;
+std::optional<int> decimal(std::string_view text) {
+    if (text.empty() || text.size() >= 10 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    int number = 0;
+    std::from_chars(text.data(), text.data() + text.size(), number);
+    return number;
 }
 
 // Writes the workbook over the staged file by name; false when cancelled.
@@ -100,19 +106,10 @@ bool write_workbook(platform::StagedFile& file, const std::vector<ResultRow>& ro
         if (error == LXW_NO_ERROR)
             error = result;
     };
-    const auto headers = export_headers();
-    for (std::size_t column = 0; column < headers.size(); ++column)
-        note(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(column), utf8_of(headers[column]).c_str(),
-                                    nullptr));
-    const auto write_text = [&](lxw_row_t at, lxw_col_t column, std::string_view gbk) {
-        if (!gbk.empty())
-            note(worksheet_write_string(sheet, at, column, utf8_of(gbk).c_str(), nullptr));
-    };
+    for (std::size_t column = 0; column < export_columns.size(); ++column)
+        note(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(column),
+                                    utf8_of(export_columns[column].header()).c_str(), nullptr));
     std::string host;
-    const auto write_count = [&](lxw_row_t at, lxw_col_t column, int number) {
-        if (number > 0)
-            note(worksheet_write_number(sheet, at, column, number, nullptr));
-    };
     for (std::size_t i = 0; i < rows.size() && error == LXW_NO_ERROR; ++i) {
         if (i % rows_per_progress == 0 && i > 0 && !report(progress, i)) {
             lxw_workbook_free(workbook);
@@ -120,20 +117,32 @@ bool write_workbook(platform::StagedFile& file, const std::vector<ResultRow>& ro
         }
         const ResultRow& row = rows[i];
         const auto at = static_cast<lxw_row_t>(i + 1);
-        // A number, so the sheet sorts by it.
-        if (is_decimal(row.index_text))
-            note(worksheet_write_number(sheet, at, 0, std::atoi(row.index_text.c_str()), nullptr));
-        else
-            write_text(at, 0, row.index_text);
-        write_text(at, 1, row.site_url);
-        write_text(at, 2, row.title);
-        write_text(at, 3, row.keyword);
-        write_count(at, 4, row.page);
-        write_count(at, 5, row.rank);
-        write_text(at, 6, row.full_url);
         const std::string domain(keys.domain_key(row.site_url, host));
-        if (!domain.empty())
-            note(worksheet_write_string(sheet, at, 7, domain.c_str(), nullptr));
+        for (std::size_t c = 0; c < export_columns.size(); ++c) {
+            const auto column = static_cast<lxw_col_t>(c);
+            const Cell cell = export_columns[c].cell(row, domain);
+            switch (cell.kind) {
+            case CellKind::index:
+                // A number, so the sheet sorts by it.
+                if (const auto number = decimal(cell.text)) {
+                    note(worksheet_write_number(sheet, at, column, *number, nullptr));
+                    break;
+                }
+                [[fallthrough]];
+            case CellKind::text:
+                if (!cell.text.empty())
+                    note(worksheet_write_string(sheet, at, column, utf8_of(cell.text).c_str(), nullptr));
+                break;
+            case CellKind::count:
+                if (cell.count > 0)
+                    note(worksheet_write_number(sheet, at, column, cell.count, nullptr));
+                break;
+            case CellKind::domain:
+                if (!cell.text.empty())
+                    note(worksheet_write_string(sheet, at, column, std::string(cell.text).c_str(), nullptr));
+                break;
+            }
+        }
     }
     note(workbook_close(workbook));
     if (error != LXW_NO_ERROR)
