@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/file_io.h"
+#include "platform/paths.h"
 
 namespace platform {
 
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 bool is_installed_copy(const std::string& executable_dir, const std::string& app_id) {
     std::error_code error;
-    const fs::path entry = fs::path(executable_dir) / ".." / "share" / "applications" / (app_id + ".desktop");
+    const std::string entry = join_path(executable_dir, "../share/applications/" + app_id + ".desktop");
     return !app_id.empty() && fs::is_regular_file(entry, error);
 }
 

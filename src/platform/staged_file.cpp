@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "platform/paths.h"
 
 namespace platform {
 
@@ -18,7 +19,7 @@ StagedFile::StagedFile(std::string_view gbk_target) : target_path_(to_native_pat
     const auto slash = target_path_.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target_path_.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target_path_ : target_path_.substr(slash + 1);
-    std::string pattern = folder + "." + name + ".XXXXXX";
+    std::string pattern = join_path(folder, "." + name + ".XXXXXX");
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     fd_ = ::mkstemp(buffer.data());
