@@ -6,8 +6,8 @@
 #include "app/message_box.h"
 #include "app/result_list_model.h"
 #include "app/tool_texts.h"
-#include "platform/file_io.h"
 #include "platform/folder_lock.h"
+#include "platform/mapped_file.h"
 #include "platform/paths.h"
 #include "results/journal_format.h"
 #include "results/results_texts.h"
@@ -37,8 +37,8 @@ UnsavedRows::UnsavedRows(ResultListModel& list, const std::string& program_dir) 
         return;
     const std::string path = journal_path(program_dir);
     journal_ = std::make_unique<results::UnsavedJournal>(path, journal_interval);
-    if (const auto bytes = platform::read_file(path)) {
-        results::JournalContents left = results::read_journal(*bytes);
+    if (const platform::MappedFile file(path); file.ok()) {
+        results::JournalContents left = results::read_journal(file.bytes());
         const bool whole = left.whole;
         list.append_rows(std::move(left.rows));
         // A cut last line would swallow the next row appended after it.
