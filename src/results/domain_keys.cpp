@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/file_io.h"
+#include "results/suffix_rules.h"
 #include "text/code_page.h"
 
 namespace results {
@@ -62,13 +64,17 @@ std::string_view host_of_address(std::string_view address) {
 }
 
 DomainKeys::DomainKeys(const std::string& list_file) {
-    if (!list_file.empty()) {
-        psl_ = psl_load_file(list_file.c_str());
-        return;
-    }
-    psl_ = psl_load_file(system_list);
-    if (!psl_)
+    const std::string text_list = list_file.empty() ? std::string(system_list) : list_file;
+    psl_ = psl_load_file(text_list.c_str());
+    if (psl_) {
+        // A list libpsl read as text is read as our rules too; one in libpsl's compiled
+        // (DAFSA) form is left to libpsl alone.
+        if (const auto bytes = platform::read_file(platform::from_native_path(text_list));
+            bytes && !bytes->starts_with(".DAFSA@PSL_"))
+            rules_ = std::make_unique<const SuffixRules>(*bytes);
+    } else if (list_file.empty()) {
         psl_ = psl_load_file(system_list_dafsa);
+    }
 }
 
 DomainKeys::~DomainKeys() {
@@ -109,6 +115,10 @@ std::string_view DomainKeys::domain_key(std::string_view address, std::string& b
     site_key(address, buffer);
     if (!psl_ || is_ip_address(buffer))
         return buffer;
+    if (rules_) {
+        if (const auto domain = rules_->registrable_domain(buffer))
+            return domain->empty() ? std::string_view(buffer) : *domain;
+    }
     if (const char* domain = psl_registrable_domain(psl_, buffer.c_str()))
         return std::string_view(domain);
     return buffer;
