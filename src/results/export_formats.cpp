@@ -1,7 +1,12 @@
 #include "results/export_formats.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "platform/code_page.h"
@@ -33,20 +38,59 @@ void append_csv_field(std::string& out, std::string_view field) {
     append_delimited_field(out, field, ',');
 }
 
-void append_csv_text(std::string& out, std::string_view gbk, bool utf8) {
-    if (!utf8) {
+// The last text of a column that needed converting, and what it became in the output:
+// the rows of one keyword come one after another, so their keyword is converted once.
+struct Converted {
+    std::string gbk;
+    std::string written;
+};
+using LastConverted = std::array<Converted, std::tuple_size_v<std::remove_cvref_t<decltype(export_columns)>>>;
+
+// Whether a field is written as it stands in either code page: ASCII, without a comma,
+// a quote, CR or LF. Eight bytes at a time, since most fields are plain addresses.
+bool is_plain_csv(std::string_view field) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    const auto has_byte = [](std::uint64_t word, unsigned char c) {
+        const std::uint64_t x = word ^ (ones * c);
+        return ((x - ones) & ~x & highs) != 0;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= field.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, field.data() + i, 8);
+        if ((word & highs) || has_byte(word, ',') || has_byte(word, '"') || has_byte(word, '\r') ||
+            has_byte(word, '\n'))
+            return false;
+    }
+    for (; i < field.size(); ++i) {
+        const char c = field[i];
+        if (static_cast<unsigned char>(c) >= 0x80 || c == ',' || c == '"' || c == '\r' || c == '\n')
+            return false;
+    }
+    return true;
+}
+
+void append_csv_text(std::string& out, std::string_view gbk, bool utf8, Converted& last) {
+    if (is_plain_csv(gbk)) {
+        out += gbk;
+        return;
+    }
+    if (!utf8 || is_ascii(gbk)) {
         append_csv_field(out, gbk);
         return;
     }
-    // Converted in place; quoted afterwards in the rare field that needs it.
-    const std::size_t start = out.size();
-    append_utf8(out, gbk);
-    if (needs_csv_quotes(std::string_view(out).substr(start))) {
-        thread_local std::string field;
-        field.assign(out, start);
-        out.resize(start);
-        append_csv_field(out, field);
+    if (gbk != last.gbk) {
+        last.gbk.assign(gbk);
+        last.written.clear();
+        append_utf8(last.written, gbk);
+        if (needs_csv_quotes(last.written)) {
+            std::string field;
+            append_csv_field(field, last.written);
+            last.written = std::move(field);
+        }
     }
+    out += last.written;
 }
 
 void append_json_string(std::string& out, std::string_view utf8) {
@@ -74,15 +118,19 @@ void append_json_string(std::string& out, std::string_view utf8) {
     out += '"';
 }
 
-void append_json_text(std::string& out, std::string_view gbk) {
+void append_json_text(std::string& out, std::string_view gbk, Converted& last) {
     if (is_ascii(gbk)) {
         append_json_string(out, gbk);
         return;
     }
-    thread_local std::string converted;
-    converted.clear();
-    append_utf8(converted, gbk);
-    append_json_string(out, converted);
+    if (gbk != last.gbk) {
+        last.gbk.assign(gbk);
+        std::string converted;
+        append_utf8(converted, gbk);
+        last.written.clear();
+        append_json_string(last.written, converted);
+    }
+    out += last.written;
 }
 
 } // namespace
@@ -130,20 +178,22 @@ void append_csv_header(std::string& out, bool utf8) {
     for (const ExportColumn& column : export_columns) {
         if (&column != &export_columns.front())
             out += ',';
-        append_csv_text(out, column.header(), utf8);
+        Converted none;
+        append_csv_text(out, column.header(), utf8, none);
     }
     out += "\r\n";
 }
 
 void append_csv_row(std::string& out, const ResultRow& row, std::string_view domain_utf8, bool utf8) {
-    for (const ExportColumn& column : export_columns) {
-        if (&column != &export_columns.front())
+    thread_local LastConverted last;
+    for (std::size_t i = 0; i < export_columns.size(); ++i) {
+        if (i > 0)
             out += ',';
-        const Cell cell = column.cell(row, domain_utf8);
+        const Cell cell = export_columns[i].cell(row, domain_utf8);
         switch (cell.kind) {
         case CellKind::index:
         case CellKind::text:
-            append_csv_text(out, cell.text, utf8);
+            append_csv_text(out, cell.text, utf8, last[i]);
             break;
         case CellKind::count:
             if (cell.count > 0)
@@ -167,6 +217,7 @@ void append_json_line(std::string& out, const ResultRow& row, std::string_view d
             utf8_keys.push_back(text::ansi_to_utf8(column.header()));
         return utf8_keys;
     }();
+    thread_local LastConverted last;
     out += '{';
     for (std::size_t i = 0; i < export_columns.size(); ++i) {
         if (i > 0)
@@ -177,7 +228,7 @@ void append_json_line(std::string& out, const ResultRow& row, std::string_view d
         switch (cell.kind) {
         case CellKind::index:
         case CellKind::text:
-            append_json_text(out, cell.text);
+            append_json_text(out, cell.text, last[i]);
             break;
         case CellKind::count:
             if (cell.count > 0)
