@@ -22,6 +22,7 @@ using results::ExportFormat;
 struct Seam {
     std::deque<ExportChoice> choices; // an empty path: the dialog was cancelled
     std::function<void(QProgressDialog&)> progress_hook;
+    std::function<void()> unchosen;
 };
 
 Seam& seam() {
@@ -50,6 +51,10 @@ std::optional<ExportChoice> ask_for_file(QWidget* parent, const std::string& pro
         if (choice.path.isEmpty())
             return std::nullopt;
         return choice;
+    }
+    if (const auto unchosen = s.unchosen) {
+        unchosen();
+        return std::nullopt;
     }
     QFileDialog dialog(parent, gbk_to_qstring(texts::export_caption()), gbk_to_qstring(program_dir));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -116,8 +121,14 @@ void set_progress_hook(std::function<void(QProgressDialog&)> hook) {
     seam().progress_hook = std::move(hook);
 }
 
+void set_unchosen(std::function<void()> handler) {
+    seam().unchosen = std::move(handler);
+}
+
 void reset() {
+    auto unchosen = std::move(seam().unchosen);
     seam() = Seam{};
+    seam().unchosen = std::move(unchosen);
 }
 
 } // namespace export_seam

@@ -33,7 +33,10 @@ namespace export_seam {
 void set_next_choice(std::optional<ExportChoice> choice);
 // Runs on every progress step with the (perhaps not yet shown) progress dialog.
 void set_progress_hook(std::function<void(QProgressDialog&)> hook);
-void reset();
+// Runs in place of the file dialog when no choice is queued; the dialog then counts as
+// cancelled. Without it the dialog is shown.
+void set_unchosen(std::function<void()> handler);
+void reset(); // keeps the handler of unchosen dialogs
 } // namespace export_seam
 
 } // namespace app

@@ -16,6 +16,7 @@ struct Seam {
     ShownMessage last;
     int shown = 0;
     std::function<void(const ShownMessage&)> while_open;
+    std::function<void(const ShownMessage&)> unanswered;
 };
 
 Seam& seam() {
@@ -23,10 +24,24 @@ Seam& seam() {
     return instance;
 }
 
+// What closing the box without a button gives.
+MessageAnswer closed_answer(const ShownMessage& message) {
+    if (!message.yes_no)
+        return MessageAnswer::ok;
+    return message.cancel ? MessageAnswer::cancel : MessageAnswer::no;
+}
+
 std::optional<MessageAnswer> answer_through_seam(const ShownMessage& message) {
     Seam& s = seam();
-    if (s.answers.empty())
-        return std::nullopt;
+    if (s.answers.empty()) {
+        if (!s.unanswered)
+            return std::nullopt;
+        s.last = message;
+        ++s.shown;
+        const auto handler = s.unanswered;
+        handler(message);
+        return closed_answer(message);
+    }
     const MessageAnswer answer = s.answers.front();
     s.answers.pop_front();
     s.last = message;
@@ -98,8 +113,14 @@ void set_while_open(std::function<void(const ShownMessage&)> hook) {
     seam().while_open = std::move(hook);
 }
 
+void set_unanswered(std::function<void(const ShownMessage&)> handler) {
+    seam().unanswered = std::move(handler);
+}
+
 void reset() {
+    auto unanswered = std::move(seam().unanswered);
     seam() = Seam{};
+    seam().unanswered = std::move(unanswered);
 }
 
 } // namespace message_box_seam

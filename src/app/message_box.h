@@ -1,7 +1,9 @@
 #pragma once
 
 // Modal message boxes, with a seam for tests: a test queues the answer the next box
-// gets, and the box is then recorded and answered without being shown.
+// gets, and the box is then recorded and answered without being shown. A test program
+// also says what happens to a box nobody queued an answer for, so that an unexpected
+// box fails its test instead of waiting for a click that never comes.
 
 #include <QString>
 
@@ -35,7 +37,10 @@ int shown_count();         // boxes answered through the seam so far
 // Runs while a box answered through the seam stands "open", before it is answered:
 // a test does there what a user or a running harvest could do meanwhile.
 void set_while_open(std::function<void(const ShownMessage&)> hook);
-void reset(); // also drops the hook
+// Runs in place of a real box when no answer is queued; the box then counts as closed
+// (OK, No or Cancel) and is recorded like an answered one. Without it such a box is shown.
+void set_unanswered(std::function<void(const ShownMessage&)> handler);
+void reset(); // drops the answers and the hook; keeps the handler of unanswered boxes
 } // namespace message_box_seam
 
 } // namespace app

@@ -64,15 +64,8 @@ QString addresses_text(const ResultListModel& list, const std::vector<int>& rows
 
 QString whole_rows_text(const ResultListModel& list, const std::vector<int>& rows) {
     std::string text;
-    for (int row : rows) {
-        const ResultRow& r = list.row(row);
-        results::append_delimited_field(text, r.index_text, '\t');
-        text += '\t';
-        results::append_delimited_field(text, r.site_url, '\t');
-        text += '\t';
-        results::append_delimited_field(text, r.title, '\t');
-        text += "\r\n";
-    }
+    for (int row : rows)
+        results::append_whole_row(text, list.row(row));
     return gbk_to_qstring(text);
 }
 

@@ -70,7 +70,10 @@ void ResultListModel::append_rows(std::vector<ResultRow> rows) {
         return;
     const int first = row_count();
     beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    if (rows_.empty())
+        rows_ = std::move(rows); // the rows of the journal at start: taken over, not moved one by one
+    else
+        rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     endInsertRows();
 }
 

@@ -6,8 +6,9 @@
 #include "app/message_box.h"
 #include "app/result_list_model.h"
 #include "app/tool_texts.h"
-#include "platform/file_io.h"
 #include "platform/folder_lock.h"
+#include "platform/mapped_file.h"
+#include "platform/paths.h"
 #include "results/journal_format.h"
 #include "results/results_texts.h"
 #include "results/unsaved_journal.h"
@@ -19,19 +20,16 @@ namespace {
 // Rows reach the disk within about this time of being listed.
 constexpr std::chrono::milliseconds journal_interval{250};
 
-std::string in_folder(const std::string& program_dir, const std::string& name) {
-    return program_dir.empty() || program_dir.back() == '/' ? program_dir + name : program_dir + "/" + name;
-}
-
 } // namespace
 
 std::string journal_path(const std::string& program_dir) {
-    return in_folder(program_dir, results::results_texts::journal_file_name());
+    return platform::program_file(program_dir, results::results_texts::journal_file_name());
 }
 
 UnsavedRows::UnsavedRows(ResultListModel& list, const std::string& program_dir) {
     platform::FolderLock::Outcome outcome{};
-    lock_ = platform::FolderLock::take(in_folder(program_dir, results::results_texts::journal_lock_name()), outcome);
+    lock_ = platform::FolderLock::take(platform::program_file(program_dir, results::results_texts::journal_lock_name()),
+                                       outcome);
     held_by_another_ = outcome == platform::FolderLock::Outcome::held_by_another;
     // Without the lock (another process, or a folder that cannot be written) the journal
     // is left to whoever can keep it.
@@ -39,8 +37,8 @@ UnsavedRows::UnsavedRows(ResultListModel& list, const std::string& program_dir) 
         return;
     const std::string path = journal_path(program_dir);
     journal_ = std::make_unique<results::UnsavedJournal>(path, journal_interval);
-    if (const auto bytes = platform::read_file(path)) {
-        results::JournalContents left = results::read_journal(*bytes);
+    if (const platform::MappedFile file(path); file.ok()) {
+        results::JournalContents left = results::read_journal(file.bytes());
         const bool whole = left.whole;
         list.append_rows(std::move(left.rows));
         // A cut last line would swallow the next row appended after it.

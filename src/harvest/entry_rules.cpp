@@ -4,6 +4,7 @@
 #include "harvest/markup_text.h"
 #include "harvest/todays_layout.h"
 #include "platform/file_io.h"
+#include "platform/paths.h"
 #include "results/result_row.h"
 #include "text/gbk.h"
 #include "text/text_file.h"
@@ -54,9 +55,7 @@ RulesFile parse_rules(std::string_view file_bytes) {
 }
 
 std::string rules_file_path(std::string_view program_dir) {
-    std::string path(program_dir);
-    path += RULES_FILE_NAME;
-    return path;
+    return platform::program_file(program_dir, RULES_FILE_NAME);
 }
 
 RulesFile read_rules_file(std::string_view program_dir) {

@@ -2,6 +2,7 @@
 
 #include "harvest/harvest_texts.h"
 #include "platform/file_io.h"
+#include "platform/paths.h"
 #include "text/gbk.h"
 #include "text/text_file.h"
 
@@ -12,9 +13,7 @@ std::vector<std::string> exclusion_lines(std::string_view file_bytes) {
 }
 
 std::vector<std::string> read_exclusion_lines(std::string_view program_dir) {
-    std::string path(program_dir);
-    path += EXCLUSION_FILE_NAME;
-    const auto bytes = platform::read_file(path);
+    const auto bytes = platform::read_file(platform::program_file(program_dir, EXCLUSION_FILE_NAME));
     if (!bytes)
         return {};
     return exclusion_lines(*bytes);

@@ -7,6 +7,7 @@
 
 #include "platform/file_io.h"
 #include "platform/native_file.h"
+#include "platform/paths.h"
 #include "platform/program_folder_native.h"
 
 namespace platform {
@@ -17,8 +18,8 @@ namespace fs = std::filesystem;
 
 bool is_installed_copy(const std::string& executable_dir, const std::string& app_id) {
     std::error_code error;
-    const fs::path entry = native_file::fs_path(executable_dir) / ".." / "share" / "applications" /
-                           native_file::fs_path(app_id + ".desktop");
+    const fs::path entry =
+        native_file::fs_path(join_path(executable_dir, "../share/applications/" + app_id + ".desktop"));
     return !app_id.empty() && fs::is_regular_file(entry, error);
 }
 

@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
+#include "platform/file_io.h"
 #include "platform/public_suffix_list.h"
+#include "results/suffix_rules.h"
 #include "text/code_page.h"
 
 namespace results {
@@ -70,14 +74,19 @@ std::string_view host_of_address(std::string_view address) {
 }
 
 DomainKeys::DomainKeys(const std::string& list_file) {
-    if (!list_file.empty()) {
-        psl_ = load_list(list_file);
-        return;
-    }
-    for (const std::string& file : platform::public_suffix_list_files()) {
+    std::vector<std::string> files = platform::public_suffix_list_files();
+    if (!list_file.empty())
+        files = {list_file};
+    for (const std::string& file : files) {
         psl_ = load_list(file);
-        if (psl_)
-            return;
+        if (!psl_)
+            continue;
+        // A list libpsl read as text is read as our rules too; one in libpsl's compiled
+        // (DAFSA) form is left to libpsl alone.
+        if (const auto bytes = platform::read_file(platform::from_native_path(file));
+            bytes && !bytes->starts_with(".DAFSA@PSL_"))
+            rules_ = std::make_unique<const SuffixRules>(*bytes);
+        return;
     }
 }
 
@@ -119,6 +128,10 @@ std::string_view DomainKeys::domain_key(std::string_view address, std::string& b
     site_key(address, buffer);
     if (!psl_ || is_ip_address(buffer))
         return buffer;
+    if (rules_) {
+        if (const auto domain = rules_->registrable_domain(buffer))
+            return domain->empty() ? std::string_view(buffer) : *domain;
+    }
     if (const char* domain = psl_registrable_domain(psl_, buffer.c_str()))
         return std::string_view(domain);
     return buffer;

@@ -4,12 +4,15 @@
 // registrable domain from the Public Suffix List (libpsl over the list the system
 // installs). Keys are lower-case UTF-8.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 struct psl_ctx_st;
 
 namespace results {
+
+class SuffixRules;
 
 // The host of an address (GBK): without scheme, user, port, path and trailing dots.
 std::string_view host_of_address(std::string_view address);
@@ -36,6 +39,9 @@ public:
 
 private:
     const psl_ctx_st* psl_ = nullptr;
+    // The same list read as rules of our own where it is in its text form: they answer
+    // plain hosts, libpsl the rest.
+    std::unique_ptr<const SuffixRules> rules_;
 };
 
 } // namespace results

@@ -1,10 +1,16 @@
 #include "results/export_formats.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <tuple>
+#include <type_traits>
+#include <vector>
 
 #include "platform/code_page.h"
-#include "results/results_texts.h"
+#include "results/export_columns.h"
 #include "text/code_page.h"
 
 namespace results {
@@ -32,26 +38,59 @@ void append_csv_field(std::string& out, std::string_view field) {
     append_delimited_field(out, field, ',');
 }
 
-void append_csv_text(std::string& out, std::string_view gbk, bool utf8) {
-    if (!utf8) {
+// The last text of a column that needed converting, and what it became in the output:
+// the rows of one keyword come one after another, so their keyword is converted once.
+struct Converted {
+    std::string gbk;
+    std::string written;
+};
+using LastConverted = std::array<Converted, std::tuple_size_v<std::remove_cvref_t<decltype(export_columns)>>>;
+
+// Whether a field is written as it stands in either code page: ASCII, without a comma,
+// a quote, CR or LF. Eight bytes at a time, since most fields are plain addresses.
+bool is_plain_csv(std::string_view field) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    const auto has_byte = [](std::uint64_t word, unsigned char c) {
+        const std::uint64_t x = word ^ (ones * c);
+        return ((x - ones) & ~x & highs) != 0;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= field.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, field.data() + i, 8);
+        if ((word & highs) || has_byte(word, ',') || has_byte(word, '"') || has_byte(word, '\r') ||
+            has_byte(word, '\n'))
+            return false;
+    }
+    for (; i < field.size(); ++i) {
+        const char c = field[i];
+        if (static_cast<unsigned char>(c) >= 0x80 || c == ',' || c == '"' || c == '\r' || c == '\n')
+            return false;
+    }
+    return true;
+}
+
+void append_csv_text(std::string& out, std::string_view gbk, bool utf8, Converted& last) {
+    if (is_plain_csv(gbk)) {
+        out += gbk;
+        return;
+    }
+    if (!utf8 || is_ascii(gbk)) {
         append_csv_field(out, gbk);
         return;
     }
-    // Converted in place; quoted afterwards in the rare field that needs it.
-    const std::size_t start = out.size();
-    append_utf8(out, gbk);
-    if (needs_csv_quotes(std::string_view(out).substr(start))) {
-        thread_local std::string field;
-        field.assign(out, start);
-        out.resize(start);
-        append_csv_field(out, field);
+    if (gbk != last.gbk) {
+        last.gbk.assign(gbk);
+        last.written.clear();
+        append_utf8(last.written, gbk);
+        if (needs_csv_quotes(last.written)) {
+            std::string field;
+            append_csv_field(field, last.written);
+            last.written = std::move(field);
+        }
     }
-}
-
-// A page or rank: empty when unknown.
-void append_csv_number(std::string& out, int number) {
-    if (number > 0)
-        append_number(out, number);
+    out += last.written;
 }
 
 void append_json_string(std::string& out, std::string_view utf8) {
@@ -79,31 +118,22 @@ void append_json_string(std::string& out, std::string_view utf8) {
     out += '"';
 }
 
-void append_json_text(std::string& out, std::string_view gbk) {
+void append_json_text(std::string& out, std::string_view gbk, Converted& last) {
     if (is_ascii(gbk)) {
         append_json_string(out, gbk);
         return;
     }
-    thread_local std::string converted;
-    converted.clear();
-    append_utf8(converted, gbk);
-    append_json_string(out, converted);
-}
-
-void append_json_number(std::string& out, int number) {
-    if (number > 0)
-        append_number(out, number);
-    else
-        out += "null";
+    if (gbk != last.gbk) {
+        last.gbk.assign(gbk);
+        std::string converted;
+        append_utf8(converted, gbk);
+        last.written.clear();
+        append_json_string(last.written, converted);
+    }
+    out += last.written;
 }
 
 } // namespace
-
-std::vector<std::string> export_headers() {
-    using namespace results_texts;
-    return {column_index(), column_site(), column_title(), column_keyword(),
-            column_page(),  column_rank(), column_link(),  column_domain()};
-}
 
 void append_utf8(std::string& out, std::string_view gbk) {
     if (is_ascii(gbk)) {
@@ -145,68 +175,86 @@ void append_utf8(std::string& out, std::string_view gbk) {
 }
 
 void append_csv_header(std::string& out, bool utf8) {
-    const auto headers = export_headers();
-    for (std::size_t i = 0; i < headers.size(); ++i) {
-        if (i > 0)
+    for (const ExportColumn& column : export_columns) {
+        if (&column != &export_columns.front())
             out += ',';
-        append_csv_text(out, headers[i], utf8);
+        Converted none;
+        append_csv_text(out, column.header(), utf8, none);
     }
     out += "\r\n";
 }
 
 void append_csv_row(std::string& out, const ResultRow& row, std::string_view domain_utf8, bool utf8) {
-    append_csv_text(out, row.index_text, utf8);
-    out += ',';
-    append_csv_text(out, row.site_url, utf8);
-    out += ',';
-    append_csv_text(out, row.title, utf8);
-    out += ',';
-    append_csv_text(out, row.keyword, utf8);
-    out += ',';
-    append_csv_number(out, row.page);
-    out += ',';
-    append_csv_number(out, row.rank);
-    out += ',';
-    append_csv_text(out, row.full_url, utf8);
-    out += ',';
-    if (utf8 || is_ascii(domain_utf8))
-        append_csv_field(out, domain_utf8);
-    else
-        append_csv_field(out, text::utf8_to_ansi(domain_utf8));
+    thread_local LastConverted last;
+    for (std::size_t i = 0; i < export_columns.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        const Cell cell = export_columns[i].cell(row, domain_utf8);
+        switch (cell.kind) {
+        case CellKind::index:
+        case CellKind::text:
+            append_csv_text(out, cell.text, utf8, last[i]);
+            break;
+        case CellKind::count:
+            if (cell.count > 0)
+                append_number(out, cell.count);
+            break;
+        case CellKind::domain:
+            if (utf8 || is_ascii(cell.text))
+                append_csv_field(out, cell.text);
+            else
+                append_csv_field(out, text::utf8_to_ansi(cell.text));
+            break;
+        }
+    }
     out += "\r\n";
 }
 
 void append_json_line(std::string& out, const ResultRow& row, std::string_view domain_utf8) {
     static const auto keys = [] {
         std::vector<std::string> utf8_keys;
-        for (const auto& header : export_headers())
-            utf8_keys.push_back(text::ansi_to_utf8(header));
+        for (const ExportColumn& column : export_columns)
+            utf8_keys.push_back(text::ansi_to_utf8(column.header()));
         return utf8_keys;
     }();
-    const auto key = [&](std::size_t i) {
+    thread_local LastConverted last;
+    out += '{';
+    for (std::size_t i = 0; i < export_columns.size(); ++i) {
         if (i > 0)
             out += ',';
         append_json_string(out, keys[i]);
         out += ':';
-    };
-    out += '{';
-    key(0);
-    append_json_text(out, row.index_text);
-    key(1);
-    append_json_text(out, row.site_url);
-    key(2);
-    append_json_text(out, row.title);
-    key(3);
-    append_json_text(out, row.keyword);
-    key(4);
-    append_json_number(out, row.page);
-    key(5);
-    append_json_number(out, row.rank);
-    key(6);
-    append_json_text(out, row.full_url);
-    key(7);
-    append_json_string(out, domain_utf8);
+        const Cell cell = export_columns[i].cell(row, domain_utf8);
+        switch (cell.kind) {
+        case CellKind::index:
+        case CellKind::text:
+            append_json_text(out, cell.text, last[i]);
+            break;
+        case CellKind::count:
+            if (cell.count > 0)
+                append_number(out, cell.count);
+            else
+                out += "null";
+            break;
+        case CellKind::domain:
+            append_json_string(out, cell.text);
+            break;
+        }
+    }
     out += "}\n";
+}
+
+void append_whole_row(std::string& out, const ResultRow& row) {
+    bool first = true;
+    for (const ExportColumn& column : export_columns) {
+        if (!column.listed)
+            continue;
+        if (!first)
+            out += '\t';
+        first = false;
+        append_delimited_field(out, column.cell(row, {}).text, '\t');
+    }
+    out += "\r\n";
 }
 
 void append_delimited_field(std::string& out, std::string_view field, char separator) {

@@ -1,21 +1,18 @@
 #pragma once
 
-// The text forms of an exported row: CSV (RFC 4180, CR LF) in UTF-8 or GBK, and JSON
-// Lines in UTF-8. Columns, in order: 序号, 网址, 标题, 关键词, 页码, 排名, 链接, 域名.
-// Row texts are GBK; the domain is UTF-8, as the domain keys give it.
+// The text forms of an exported row: CSV (RFC 4180, CR LF) in UTF-8 or GBK, JSON Lines
+// in UTF-8, and the tab-separated whole row of the clipboard, in GBK. The columns are
+// those of export_columns. Row texts are GBK; the domain is UTF-8, as the domain keys
+// give it.
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "results/result_row.h"
 
 namespace results {
 
 enum class ExportFormat { xlsx, csv_utf8, csv_gbk, json_lines };
-
-// The column headers in GBK.
-std::vector<std::string> export_headers();
 
 // One field of a delimited line, quoted (its quotes doubled) only when it holds the
 // separator, a quote, CR or LF: RFC 4180 with a comma, and what spreadsheets read back
@@ -29,5 +26,7 @@ void append_utf8(std::string& out, std::string_view gbk);
 void append_csv_header(std::string& out, bool utf8);
 void append_csv_row(std::string& out, const ResultRow& row, std::string_view domain_utf8, bool utf8);
 void append_json_line(std::string& out, const ResultRow& row, std::string_view domain_utf8);
+// The result list's own columns, tab-separated, quoted as spreadsheets read them back; CR LF.
+void append_whole_row(std::string& out, const ResultRow& row);
 
 } // namespace results

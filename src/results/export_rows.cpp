@@ -3,10 +3,15 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <array>
+#include <charconv>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/staged_file.h"
+#include "results/export_columns.h"
 #include "results/results_texts.h"
 #include "text/code_page.h"
 
@@ -14,7 +19,7 @@ namespace results {
 
 namespace {
 
-constexpr std::size_t rows_per_progress = 4096;
+constexpr std::size_t rows_per_block = 4096; // also the rows between two reports of the progress
 
 bool report(const ExportProgress& progress, std::size_t done) {
     return !progress || progress(done);
@@ -36,35 +41,81 @@ void format_rows(std::string& out, const std::vector<ResultRow>& rows, std::size
 
 bool write_text_rows(platform::StagedFile& file, const std::vector<ResultRow>& rows, ExportFormat format,
                      const DomainKeys& keys, const ExportProgress& progress) {
-    std::string mine;
+    std::string head;
     if (format == ExportFormat::csv_utf8) {
-        mine += "\xEF\xBB\xBF";
-        append_csv_header(mine, true);
+        head += "\xEF\xBB\xBF";
+        append_csv_header(head, true);
     } else if (format == ExportFormat::csv_gbk) {
-        append_csv_header(mine, false);
+        append_csv_header(head, false);
     }
-    // Rows are formatted in pairs of blocks, the second on a helper thread that ends
-    // before the pair is written; the domain lookups cost more than the writing.
-    std::string theirs;
-    for (std::size_t begin = 0; begin < rows.size(); begin += 2 * rows_per_progress) {
-        if (begin > 0 && !report(progress, begin))
-            return false;
-        const std::size_t middle = std::min(rows.size(), begin + rows_per_progress);
-        const std::size_t end = std::min(rows.size(), middle + rows_per_progress);
-        theirs.clear();
-        std::jthread helper; // joins on every way out
-        if (middle < end)
-            helper = std::jthread([&] { format_rows(theirs, rows, middle, end, format, keys); });
-        format_rows(mine, rows, begin, middle, format, keys);
-        const bool written = file.write(mine);
-        if (helper.joinable())
-            helper.join();
-        if (!written || !file.write(theirs))
-            return true;
-        mine.clear();
+    if (!file.write(head))
+        return true;
+
+    // The domain lookups and conversions cost more than the writing, so rows are
+    // formatted in blocks by this thread and a helper at once, each taking the next block
+    // not yet taken, a few blocks ahead of the writing; this thread also writes the
+    // finished blocks in order (and reports the progress), while the helper goes on.
+    const std::size_t blocks = (rows.size() + rows_per_block - 1) / rows_per_block;
+    constexpr std::size_t ahead = 4;
+    std::array<std::string, ahead> texts;
+    std::array<bool, ahead> ready{};
+    std::size_t next = 0;    // the next block to format
+    std::size_t written = 0; // blocks written
+    bool stop = false;
+    std::mutex mutex;
+    std::condition_variable changed;
+    const auto format_block = [&](std::size_t block) {
+        std::string& text = texts[block % ahead];
+        text.clear();
+        format_rows(text, rows, block * rows_per_block, std::min(rows.size(), (block + 1) * rows_per_block), format,
+                    keys);
+    };
+    const auto can_take = [&] { return next < blocks && next < written + ahead; };
+
+    std::jthread helper([&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stop || next == blocks || can_take(); });
+            if (stop || next == blocks)
+                return;
+            const std::size_t block = next++;
+            lock.unlock();
+            format_block(block);
+            lock.lock();
+            ready[block % ahead] = true;
+            changed.notify_all();
+        }
+    });
+    bool finished = true; // false: cancelled
+    std::unique_lock lock(mutex);
+    while (written < blocks) {
+        if (ready[written % ahead]) {
+            const std::size_t block = written;
+            lock.unlock();
+            const std::size_t done = std::min(rows.size(), (block + 1) * rows_per_block);
+            const bool write_ok = file.write(texts[block % ahead]);
+            finished = !write_ok || done == rows.size() || report(progress, done);
+            lock.lock();
+            ready[block % ahead] = false;
+            ++written;
+            changed.notify_all();
+            if (!write_ok || !finished)
+                break;
+        } else if (can_take()) {
+            const std::size_t block = next++;
+            lock.unlock();
+            format_block(block);
+            lock.lock();
+            ready[block % ahead] = true;
+        } else {
+            changed.wait(lock, [&] { return ready[written % ahead]; });
+        }
     }
-    file.write(mine); // the header of an empty list
-    return true;
+    stop = true;
+    changed.notify_all();
+    lock.unlock();
+    helper.join();
+    return finished;
 }
 
 std::string utf8_of(std::string_view gbk) {
@@ -73,8 +124,12 @@ std::string utf8_of(std::string_view gbk) {
     return out;
 }
 
-bool is_decimal(std::string_view text) {
-    return !text.empty() && text.size() < 10 && text.find_first_not_of("0123456789") == std::string_view::npos;
+std::optional<int> decimal(std::string_view text) {
+    if (text.empty() || text.size() >= 10 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    int number = 0;
+    std::from_chars(text.data(), text.data() + text.size(), number);
+    return number;
 }
 
 // Writes the workbook over the staged file by name; false when cancelled.
@@ -100,40 +155,43 @@ bool write_workbook(platform::StagedFile& file, const std::vector<ResultRow>& ro
         if (error == LXW_NO_ERROR)
             error = result;
     };
-    const auto headers = export_headers();
-    for (std::size_t column = 0; column < headers.size(); ++column)
-        note(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(column), utf8_of(headers[column]).c_str(),
-                                    nullptr));
-    const auto write_text = [&](lxw_row_t at, lxw_col_t column, std::string_view gbk) {
-        if (!gbk.empty())
-            note(worksheet_write_string(sheet, at, column, utf8_of(gbk).c_str(), nullptr));
-    };
+    for (std::size_t column = 0; column < export_columns.size(); ++column)
+        note(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(column),
+                                    utf8_of(export_columns[column].header()).c_str(), nullptr));
     std::string host;
-    const auto write_count = [&](lxw_row_t at, lxw_col_t column, int number) {
-        if (number > 0)
-            note(worksheet_write_number(sheet, at, column, number, nullptr));
-    };
     for (std::size_t i = 0; i < rows.size() && error == LXW_NO_ERROR; ++i) {
-        if (i % rows_per_progress == 0 && i > 0 && !report(progress, i)) {
+        if (i % rows_per_block == 0 && i > 0 && !report(progress, i)) {
             lxw_workbook_free(workbook);
             return false;
         }
         const ResultRow& row = rows[i];
         const auto at = static_cast<lxw_row_t>(i + 1);
-        // A number, so the sheet sorts by it.
-        if (is_decimal(row.index_text))
-            note(worksheet_write_number(sheet, at, 0, std::atoi(row.index_text.c_str()), nullptr));
-        else
-            write_text(at, 0, row.index_text);
-        write_text(at, 1, row.site_url);
-        write_text(at, 2, row.title);
-        write_text(at, 3, row.keyword);
-        write_count(at, 4, row.page);
-        write_count(at, 5, row.rank);
-        write_text(at, 6, row.full_url);
         const std::string domain(keys.domain_key(row.site_url, host));
-        if (!domain.empty())
-            note(worksheet_write_string(sheet, at, 7, domain.c_str(), nullptr));
+        for (std::size_t c = 0; c < export_columns.size(); ++c) {
+            const auto column = static_cast<lxw_col_t>(c);
+            const Cell cell = export_columns[c].cell(row, domain);
+            switch (cell.kind) {
+            case CellKind::index:
+                // A number, so the sheet sorts by it.
+                if (const auto number = decimal(cell.text)) {
+                    note(worksheet_write_number(sheet, at, column, *number, nullptr));
+                    break;
+                }
+                [[fallthrough]];
+            case CellKind::text:
+                if (!cell.text.empty())
+                    note(worksheet_write_string(sheet, at, column, utf8_of(cell.text).c_str(), nullptr));
+                break;
+            case CellKind::count:
+                if (cell.count > 0)
+                    note(worksheet_write_number(sheet, at, column, cell.count, nullptr));
+                break;
+            case CellKind::domain:
+                if (!cell.text.empty())
+                    note(worksheet_write_string(sheet, at, column, std::string(cell.text).c_str(), nullptr));
+                break;
+            }
+        }
     }
     note(workbook_close(workbook));
     if (error != LXW_NO_ERROR)

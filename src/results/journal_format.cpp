@@ -33,11 +33,13 @@ void append_escaped(std::string& out, std::string_view text) {
     }
 }
 
-std::optional<std::string> unescaped(std::string_view field) {
+// Into `out`, which is empty; false when the field is damaged.
+bool unescape_into(std::string_view field, std::string& out) {
     std::size_t i = field.find('\\');
-    if (i == std::string_view::npos)
-        return std::string(field); // most texts: nothing to undo
-    std::string out;
+    if (i == std::string_view::npos) {
+        out.assign(field); // most texts: nothing to undo
+        return true;
+    }
     out.reserve(field.size());
     out.append(field.substr(0, i));
     for (; i < field.size(); ++i) {
@@ -46,7 +48,7 @@ std::optional<std::string> unescaped(std::string_view field) {
             continue;
         }
         if (++i == field.size())
-            return std::nullopt;
+            return false;
         switch (field[i]) {
         case '\\':
             out += '\\';
@@ -61,10 +63,10 @@ std::optional<std::string> unescaped(std::string_view field) {
             out += '\n';
             break;
         default:
-            return std::nullopt;
+            return false;
         }
     }
-    return out;
+    return true;
 }
 
 std::optional<int> number(std::string_view field) {
@@ -76,40 +78,33 @@ std::optional<int> number(std::string_view field) {
     return value;
 }
 
-std::optional<ResultRow> parse_line(std::string_view line) {
+// Into `row`, which is empty; false when the line is damaged.
+bool parse_line(std::string_view line, ResultRow& row) {
     std::string_view fields[field_count];
     int found = 0;
     for (;;) {
         const std::size_t cut = line.find(field_separator);
         if (found == field_count)
-            return std::nullopt;
+            return false;
         fields[found++] = line.substr(0, cut);
         if (cut == std::string_view::npos)
             break;
         line.remove_prefix(cut + 1);
     }
     if (found != field_count)
-        return std::nullopt;
-    ResultRow row;
+        return false;
     std::string* texts[] = {&row.index_text, &row.site_url, &row.title, &row.keyword};
-    for (int i = 0; i < 4; ++i) {
-        auto text = unescaped(fields[i]);
-        if (!text)
-            return std::nullopt;
-        *texts[i] = std::move(*text);
-    }
+    for (int i = 0; i < 4; ++i)
+        if (!unescape_into(fields[i], *texts[i]))
+            return false;
     int* numbers[] = {&row.page, &row.rank, &row.rule};
     for (int i = 0; i < 3; ++i) {
         const auto value = number(fields[4 + i]);
         if (!value)
-            return std::nullopt;
+            return false;
         *numbers[i] = *value;
     }
-    auto full_url = unescaped(fields[7]);
-    if (!full_url)
-        return std::nullopt;
-    row.full_url = std::move(*full_url);
-    return row;
+    return unescape_into(fields[7], row.full_url);
 }
 
 } // namespace
@@ -147,10 +142,11 @@ JournalContents read_journal(std::string_view bytes) {
             contents.whole = false; // cut off by a crash
             break;
         }
-        if (auto row = parse_line(bytes.substr(0, end)))
-            contents.rows.push_back(std::move(*row));
-        else
+        // Parsed in place: a long journal is read at every start.
+        if (!parse_line(bytes.substr(0, end), contents.rows.emplace_back())) {
+            contents.rows.pop_back();
             contents.whole = false;
+        }
         bytes.remove_prefix(end + 1);
     }
     return contents;

@@ -1,17 +1,14 @@
 #include "results/results_files.h"
 
 #include "platform/file_io.h"
+#include "platform/paths.h"
 #include "results/results_texts.h"
 
 namespace results {
 
 std::string results_file_path(std::string_view program_dir, long long number) {
-    std::string path(program_dir);
-    path += '/';
-    path += results_texts::results_file_stem();
-    path += std::to_string(number);
-    path += results_texts::results_file_suffix();
-    return path;
+    return platform::program_file(program_dir, results_texts::results_file_stem() + std::to_string(number) +
+                                                   results_texts::results_file_suffix());
 }
 
 ResultsFiles::Outcome ResultsFiles::write(std::string_view program_dir, long long number, std::string_view bytes) {

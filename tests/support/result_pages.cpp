@@ -2,13 +2,21 @@
 
 namespace test_support {
 
-std::string result_entry(std::string_view site, std::string_view title) {
-    std::string line = "<div class=\"result\"><a href=\"/x\">1.&#160;";
-    line += title;
-    line += "</a><div class=\"abs\">abstract<br /><span class=\"site\">";
-    line += site;
+std::string result_entry(const EntryParts& parts) {
+    std::string line = "<div class=\"result\"><a href=\"/x\">";
+    line += parts.lead;
+    line += "&#160;";
+    line += parts.title;
+    line += "</a><div class=\"abs\">";
+    line += parts.abstract;
+    line += "<br /><span class=\"site\">";
+    line += parts.site;
     line += "</span></div></div>\n";
     return line;
+}
+
+std::string result_entry(std::string_view site, std::string_view title) {
+    return result_entry(EntryParts{site, title});
 }
 
 std::string result_page(const std::vector<std::string>& sites, std::string_view title) {

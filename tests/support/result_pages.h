@@ -11,8 +11,18 @@
 
 namespace test_support {
 
-// One entry on a line of its own: `title` between "&#160;" and "</a>", `site` in the
-// site span.
+// The parts of an entry that tests vary: the site span, the title between "&#160;" and
+// "</a>", what the link shows before "&#160;" (the rank) and the abstract.
+struct EntryParts {
+    std::string_view site;
+    std::string_view title = "Title";
+    std::string_view lead = "1.";
+    std::string_view abstract = "abstract";
+};
+
+// One entry on a line of its own. Its line's first ">" closes the entry's own
+// <div class="result">, so the entry pattern's group 1 is `<a href="/x">` and the lead.
+std::string result_entry(const EntryParts& parts);
 std::string result_entry(std::string_view site, std::string_view title = "Title");
 
 // A page with one entry per site, each with the same title.

@@ -10,6 +10,7 @@
 
 #include "harvest/entry_pattern.h"
 #include "support/gbk_literal.h"
+#include "support/result_pages.h"
 
 namespace {
 
@@ -18,10 +19,9 @@ using text::RegexObject;
 
 constexpr std::string_view entry_pattern = harvest::ENTRY_PATTERN;
 
-// One result entry as the mobile result page writes it.
+// One result entry as the mobile result page writes it, on a line of its own.
 std::string entry(std::string_view lead, std::string_view title, std::string_view abs, std::string_view site) {
-    return ">" + std::string(lead) + "&#160;" + std::string(title) + "</a><div class=\"abs\">" + std::string(abs) +
-           "<br /><span class=\"site\">" + std::string(site) + "</span>";
+    return test_support::result_entry({.site = site, .title = title, .lead = lead, .abstract = abs});
 }
 
 std::vector<std::string> all_matches(const RegexObject& regex) {
@@ -83,9 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<MatchCase>& case_info) { return std::string(case_info.param.name); });
 
 TEST(RegexObject, EntryPatternWithDefaultsFindsUpperCaseTagsAndSkipsEntriesBrokenByLineFeed) {
-    const std::string page = "<html>" + entry("1", "Broken\nTitle", "abs", "a.com") + "\n" + "<DIV>" +
-                             entry("2", gbk(u8"标题<em>二</em>"), "abs", "b.com") + "</DIV>\n" + "<P>" +
-                             entry("3", "Three", "abs", "c.com");
+    const std::string page = "<html>\n" + entry("1", "Broken\nTitle", "abs", "a.com") +
+                             entry("2", gbk(u8"标题<em>二</em>"), "abs", "b.com") + entry("3", "Three", "abs", "c.com");
     std::string upper = page;
     const std::string tag = "</a><div class=\"abs\">";
     upper.replace(upper.rfind(tag), tag.size(), "</A><DIV CLASS=\"abs\">");
@@ -102,10 +101,10 @@ TEST(RegexObject, EntryPatternWithDefaultsFindsUpperCaseTagsAndSkipsEntriesBroke
 
 TEST(RegexObject, GroupTwoIsTheTitleAndGroupOneWhatPrecedesIt) {
     RegexObject regex;
-    ASSERT_TRUE(regex.execute(entry_pattern, "<li><a href=\"u\"" + entry("lead", "Title", "Abs", "site.cn")));
+    ASSERT_TRUE(regex.execute(entry_pattern, entry("lead", "Title", "Abs", "site.cn")));
     ASSERT_EQ(regex.match_count(), 1);
-    // The first ">" on the line opens the match, so group 1 spans the rest of the tag.
-    EXPECT_EQ(regex.submatch_text(1, 1), "<a href=\"u\">lead");
+    // The first ">" on the line opens the match, so group 1 spans the link's tag too.
+    EXPECT_EQ(regex.submatch_text(1, 1), "<a href=\"/x\">lead");
     EXPECT_EQ(regex.submatch_text(1, 2), "Title");
     EXPECT_EQ(regex.submatch_text(1, 3), "Abs");
     EXPECT_EQ(regex.submatch_text(1, 4), "site.cn");

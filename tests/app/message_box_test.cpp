@@ -1,0 +1,78 @@
+#include "app/message_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "app/export_command.h"
+
+// The test program answers every box no test queued an answer for (main.cpp): the
+// test that meets one fails, naming the box, and runs on instead of waiting for a click.
+
+namespace {
+
+namespace seam = app::message_box_seam;
+using app::MessageAnswer;
+
+class UnansweredBoxes : public testing::Test {
+protected:
+    UnansweredBoxes() { seam::reset(); }
+    ~UnansweredBoxes() override {
+        seam::reset();
+        app::export_seam::reset();
+    }
+
+    static bool no_box_on_screen() {
+        if (QApplication::activeModalWidget())
+            return false;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(widget) && widget->isVisible())
+                return false;
+        return true;
+    }
+};
+
+// Statements inside EXPECT_NONFATAL_FAILURE may only touch statics.
+MessageAnswer answer;
+bool yes;
+
+TEST_F(UnansweredBoxes, EachKindFailsTheTestNamingItsTextAndCountsAsClosed) {
+    EXPECT_NONFATAL_FAILURE(app::show_information(nullptr, QStringLiteral("提示"), QStringLiteral("保存成功")),
+                            "保存成功");
+    EXPECT_EQ(seam::shown_count(), 1);
+
+    yes = true;
+    EXPECT_NONFATAL_FAILURE(yes = app::ask_yes_no(nullptr, QStringLiteral("提示"), QStringLiteral("是否打开")),
+                            "是否打开");
+    EXPECT_FALSE(yes);
+
+    answer = MessageAnswer::yes;
+    EXPECT_NONFATAL_FAILURE(
+        answer = app::ask_yes_no_cancel(nullptr, QStringLiteral("提示"), QStringLiteral("是否保存")), "是否保存");
+    EXPECT_EQ(answer, MessageAnswer::cancel);
+    EXPECT_EQ(seam::last_shown().text, QStringLiteral("是否保存"));
+    EXPECT_EQ(seam::shown_count(), 3);
+    EXPECT_TRUE(no_box_on_screen());
+}
+
+TEST_F(UnansweredBoxes, AQueuedAnswerStillWinsAndResetKeepsTheGuard) {
+    seam::set_next_answer(MessageAnswer::yes);
+    EXPECT_TRUE(app::ask_yes_no(nullptr, QStringLiteral("提示"), QStringLiteral("是否打开")));
+    seam::reset();
+    EXPECT_NONFATAL_FAILURE(answer = app::ask_yes_no_cancel(nullptr, QStringLiteral("提示"), QStringLiteral("再问")),
+                            "再问");
+    EXPECT_TRUE(no_box_on_screen());
+}
+
+TEST_F(UnansweredBoxes, ExportWithoutAQueuedChoiceFailsAndWritesNothing) {
+    static const results::DomainKeys keys("/nonexistent/list.dat");
+    EXPECT_NONFATAL_FAILURE(
+        app::export_results(nullptr, {results::ResultRow{"1", "http://a.cn/", "t"}}, "/nonexistent", keys),
+        "file dialog");
+    EXPECT_EQ(seam::shown_count(), 0); // cancelled before anything was written or told
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+} // namespace
