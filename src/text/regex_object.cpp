@@ -391,8 +391,7 @@ RegexObject::RegexObject() : impl_(std::make_unique<Impl>()) {
 
 RegexObject::~RegexObject() = default;
 
-bool RegexObject::execute(std::string_view pattern, std::string_view subject, bool case_sensitive, bool multi_line,
-                          bool global_match) {
+bool RegexObject::execute(std::string_view pattern, std::string_view subject, MatchOptions options) {
     Impl& d = *impl_;
     d.has_engine = true;
     d.has_collection = false;
@@ -401,7 +400,7 @@ bool RegexObject::execute(std::string_view pattern, std::string_view subject, bo
     d.subject_copy.assign(up_to_zero(subject));
     convert_subject(d.subject_copy, d.subject16);
 
-    if (!d.context || !d.compile(up_to_zero(pattern), match_options(case_sensitive, multi_line)))
+    if (!d.context || !d.compile(up_to_zero(pattern), match_options(options.case_sensitive, options.multi_line)))
         return false;
     // This thread's stack: the object may have been made on another one.
     if (d.jit)
@@ -409,7 +408,7 @@ bool RegexObject::execute(std::string_view pattern, std::string_view subject, bo
     // Offsets are kept in 32 bits.
     if (d.subject16.size() >= unset_offset)
         return false;
-    if (!d.collect(global_match)) {
+    if (!d.collect(options.global_match)) {
         d.match_total = 0;
         d.offsets.clear();
         return false;
