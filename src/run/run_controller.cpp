@@ -40,8 +40,14 @@ public:
 
 private:
     template <typename Work> void on_ui_thread(Work work) {
+        // Looked at on both threads: a call still on its way when the run was ended (on
+        // the UI thread) is not made.
+        auto unless_ended = [&] {
+            if (!stop_.stop_requested())
+                work();
+        };
         if (!stop_.stop_requested())
-            platform::call_blocking(&controller_, work);
+            platform::call_blocking(&controller_, unless_ended);
     }
 
     RunController& controller_;

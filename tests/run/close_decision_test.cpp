@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "controller_fixture.h"
 
@@ -61,6 +63,31 @@ TEST_F(CloseDecisionTest, EachAnswerSavesDiscardsOrKeepsTheWindowAndItsRuns) {
             runs.end_runs();
         }
     }
+}
+
+// A row already on its way to the list when No is answered is not listed after the
+// discard: the journal would otherwise keep a row the user threw away.
+TEST_F(CloseDecisionTest, ARowOnItsWayWhenTheWindowClosesIsNotListed) {
+    serve([](const std::string&, int) { return run_test::result_page({"first.example", "late.example"}); });
+    run::RunController& runs = make({200, 0});
+    run::CloseDecision decision(rows(), runs);
+    bool decided = false;
+    QObject::connect(&runs, &run::RunController::report_changed, [&](const harvest::RunReport& report) {
+        if (report.rows != 1 || decided)
+            return;
+        decided = true;
+        // A long handler: the run's pause after the first row ends meanwhile, and its
+        // second row waits for this thread. The window is closed at the handler's end.
+        QTimer::singleShot(0, &runs, [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            EXPECT_TRUE(decision.decide(CloseAnswer::no, [] { return true; }));
+        });
+    });
+    search(runs, "k", "1");
+    ASSERT_TRUE(runs_ended(runs));
+    EXPECT_TRUE(decided);
+    EXPECT_TRUE(listed().empty());
+    EXPECT_EQ(runs.result_count(), "1");
 }
 
 } // namespace
