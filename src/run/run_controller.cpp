@@ -76,7 +76,7 @@ RunController::~RunController() {
 }
 
 void RunController::search(SearchRequest request) {
-    set_buttons({false, true, true, false});
+    set_buttons({.search = false, .pause = true, .stop = true, .save = false});
     if (request.long_tail.empty())
         return;
     run_state_.set(harvest::RunState::running);
@@ -118,13 +118,13 @@ void RunController::search(SearchRequest request) {
 }
 
 void RunController::pause() {
-    set_buttons({true, false, true, true});
+    set_buttons({.search = true, .pause = false, .stop = true, .save = true});
     run_state_.set(harvest::RunState::paused);
     set_status(run_texts::status_paused() + result_count_ + run_texts::count_suffix());
 }
 
 void RunController::stop() {
-    set_buttons({true, false, false, true});
+    set_buttons({.search = true, .pause = false, .stop = false, .save = true});
     run_state_.set(harvest::RunState::stopped);
     set_status(run_texts::status_stopped() + result_count_ + run_texts::count_suffix());
 }
