@@ -62,11 +62,11 @@ void report(benchmark::State& state, std::size_t answers, std::size_t asked, std
 
 void BM_endless_result_pages(benchmark::State& state) {
     test_support::FakeHttpServer host([](const auto&) { return test_support::endless_body(); });
-    std::atomic<int> run_state{0};
+    harvest::SharedRunState run_state;
     std::mutex lock;
     NoRows results;
-    harvest::HarvestRun run{
-        run_state, lock, nullptr, results, host.host_port(), std::filesystem::temp_directory_path().string()};
+    harvest::HarvestRun run{run_state, lock, results, host.host_port(),
+                            std::filesystem::temp_directory_path().string()};
     std::size_t asked = 0, gained = 0;
     for (auto _ : state) {
         const test_support::PeakMemory peak;

@@ -88,10 +88,10 @@ public:
 
 void BM_harvest_keywords(benchmark::State& state) {
     Fixture& f = fixture();
-    std::atomic<int> run_state{0};
+    harvest::SharedRunState run_state;
     std::mutex lock;
     CountingResults results;
-    harvest::HarvestRun run{run_state, lock, nullptr, results, f.server.host_port(), f.dir.string()};
+    harvest::HarvestRun run{run_state, lock, results, f.server.host_port(), f.dir.string()};
     for (auto _ : state) {
         for (const auto& keyword : f.keywords)
             harvest::harvest_keyword(keyword, PAGES, run);

@@ -59,7 +59,7 @@ void BM_page_step(benchmark::State& state) {
     const std::string url = harvest::result_page_url(server.host_port(), "%61", 0);
     text::RegexObject regex;
     for (auto _ : state) {
-        const web::PageFetch fetch = web::fetch_page(url);
+        const web::PageFetch fetch = web::fetch_page({.url = url});
         benchmark::DoNotOptimize(harvest::page_entries(regex, fetch.text));
     }
 }

@@ -123,7 +123,7 @@ private:
         app::AppConfig config = app::default_app_config();
         config.version_url = version_url;
         config.program_dir = program_dir;
-        app::MainWindow window(config, app::default_hooks());
+        app::MainWindow window(config, app::default_hooks([] {}));
         app::UnsavedRows unsaved_rows(window.results(), config.program_dir);
         if (kind == "tool_journal" && window.results().row_count() != journal_rows)
             std::quick_exit(2);

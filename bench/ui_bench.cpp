@@ -24,7 +24,6 @@
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/unsaved_rows.h"
-#include "app/window_link.h"
 #include "support/fake_http_server.h"
 
 namespace {
@@ -112,7 +111,7 @@ void BM_UiStallDuringRun(benchmark::State& state) {
         QElapsedTimer running;
         running.start();
         // Rows come one a second; eight seconds see several rows, many requests and
-        // every hand-over the dispatcher makes.
+        // every hand-over a run makes.
         std::vector<double> stalls = probe_stalls([&] { return running.elapsed() < 8000; });
         state.counters["rows"] = window.results().row_count();
         state.counters["requests"] = static_cast<double>(server.request_count());
@@ -123,7 +122,7 @@ void BM_UiStallDuringRun(benchmark::State& state) {
         window.stop_button().click();
         app::message_box_seam::set_next_answer(app::MessageAnswer::no);
         window.close();
-        // The dispatcher finds the window gone at its next keyword and ends.
+        // The run ends with the window.
     }
 }
 BENCHMARK(BM_UiStallDuringRun)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -159,28 +158,32 @@ void BM_UiStallDuringReportUpdates(benchmark::State& state) {
 BENCHMARK(BM_UiStallDuringReportUpdates)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TenThousandRowsMemory(benchmark::State& state) {
-    test_support::FakeHttpServer server;
+    // Ten new sites on every page.
+    test_support::FakeHttpServer server([](const test_support::RecordedRequest& request) {
+        return test_support::Reply::text(page_of(word_of(request.target), 0), "text/html; charset=utf-8");
+    });
     QTemporaryDir dir;
     for (auto _ : state) {
-        auto window = std::make_unique<app::MainWindow>(config_for(server, dir));
+        app::AppConfig config = config_for(server, dir);
+        // Rows as fast as the loopback serves them: one hand-over to the UI thread per row.
+        config.run_settings = {0, 0};
+        auto window = std::make_unique<app::MainWindow>(config);
         window->show();
         QCoreApplication::processEvents();
         const long idle_kb = status_kb("VmRSS");
 
-        // Rows arrive as a worker adds them: one hand-over to the UI thread per row.
-        std::atomic<bool> done{false};
-        app::WindowLink link(window.get(), window->shared_state());
-        std::thread worker([&] {
-            for (int i = 0; i < 10000; ++i)
-                link.add_row({.site_url = "http://www.site" + std::to_string(i) + ".example.com/",
-                              .title = "Title of the page " + std::to_string(i)});
-            done = true;
-        });
-        std::vector<double> stalls = probe_stalls([&] { return !done.load(); });
-        worker.join();
+        std::string long_tail;
+        for (int i = 0; i < 1000; ++i)
+            long_tail += "k" + std::to_string(i) + "\r\n";
+        app::set_box_text(window->long_tail_box(), long_tail);
+        window->pages_box().setText("1");
+        window->search_button().click();
+        std::vector<double> stalls = probe_stalls([&] { return window->runs().live_runs() > 0; });
         window->repaint();
         QCoreApplication::processEvents();
         const long peak_kb = status_kb("VmHWM");
+        if (window->results().row_count() != 10000)
+            state.SkipWithError("the run did not list 10,000 rows");
         state.counters["idle_rss_kb"] = static_cast<double>(idle_kb);
         state.counters["peak_rss_kb"] = static_cast<double>(peak_kb);
         state.counters["peak_to_idle"] = static_cast<double>(peak_kb) / static_cast<double>(idle_kb);
@@ -198,7 +201,4 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // A dispatcher may still be in its end wait: leave without waiting for it.
-    std::fflush(nullptr);
-    std::quick_exit(0);
 }

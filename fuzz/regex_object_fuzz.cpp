@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool global_match = !input.flag(2);
 
     text::RegexObject regex;
-    if (!regex.execute(pattern, subject, case_sensitive, multi_line, global_match)) {
+    if (!regex.execute(pattern, subject, {case_sensitive, multi_line, global_match})) {
         FUZZ_CHECK(regex.match_count() == 0);
         return 0;
     }
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(regex.replace_matches("$&") == whole);
 
     // The same pattern again, kept compiled, on the replacement as subject.
-    if (regex.execute(pattern, replacement, case_sensitive, multi_line, global_match))
+    if (regex.execute(pattern, replacement, {case_sensitive, multi_line, global_match}))
         check_matches(regex, text::up_to_zero(replacement));
     return 0;
 }

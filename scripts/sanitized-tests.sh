@@ -27,5 +27,9 @@ UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 
 echo "== ThreadSanitizer: tests that involve threads"
 configure_and_build "$root/build-tsan" "thread"
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp" \
+# Qt hands work between threads through locks and atomics inside libQt6Core, which is not
+# built with ThreadSanitizer: its own memory would look raced. Accesses made inside such
+# libraries are left out; ours are all checked, and our hand-overs mark their ends
+# (platform/thread_marks.h).
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$root/scripts/tsan.supp" \
     ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -R "$(cat "$root/scripts/tsan-tests.txt" | paste -sd'|')"

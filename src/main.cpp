@@ -1,5 +1,5 @@
 #include "app/application.h"
 
 int main(int argc, char** argv) {
-    app::run_application(argc, argv);
+    return app::run_application(argc, argv);
 }

@@ -1,7 +1,7 @@
 #include "app/app_config.h"
 
 #include "app/app_identity.h"
-#include "harvest/harvest_keyword.h"
+#include "harvest/search_host.h"
 #include "keywords/expand_keywords.h"
 #include "platform/program_folder.h"
 #include "update/check_version.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "harvest/harvest_keyword.h"
+#include "harvest/run_settings.h"
 
 namespace app {
 

@@ -4,9 +4,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
+#include <utility>
 
 #include "app/app_identity.h"
 #include "app/command_line.h"
@@ -19,46 +18,43 @@
 
 namespace app {
 
-MainWindowHooks default_hooks() {
-    return service_hooks([] {
-        // The user chose to update: the program ends at once, as after closing the window.
-        std::fflush(nullptr);
-        std::_Exit(0);
-    });
+MainWindowHooks default_hooks(std::function<void()> end_program) {
+    return service_hooks(std::move(end_program));
 }
 
-void run_until_closed(MainWindow& window, const std::function<void()>& before_exit) {
+int run_until_closed(MainWindow& window, const std::function<void()>& before_exit) {
     QObject::connect(&window, &MainWindow::closed, qApp, [] { QCoreApplication::exit(0); });
     window.show();
     const int code = QApplication::exec();
+    window.runs().end_runs();
     if (before_exit)
         before_exit();
-    release_state_texts(window.state());
-    std::fflush(nullptr);
-    // No destructors past this point: a detached dispatcher may still be using the
-    // shared state, libcurl or the code-page converters.
-    std::_Exit(code);
+    return code;
 }
 
-void run_application(int argc, char** argv) {
+int run_application(int argc, char** argv) {
     // --version and --help answer without a display.
     platform::attach_console_output();
     if (const auto code = handle_command_line({argv + std::min(argc, 1), argv + argc}, std::cout)) {
         std::cout.flush();
-        std::exit(*code);
+        return *code;
     }
     QApplication application(argc, argv);
     set_application_identity();
     install_qt_translations();
     platform::init_http();
-    MainWindow window(default_app_config(), default_hooks());
+    bool update_chosen = false;
+    MainWindow window(default_app_config(), default_hooks([&update_chosen] { update_chosen = true; }));
+    // The user chose to update before the window took input: the program ends here.
+    if (update_chosen)
+        return 0;
     // Rows a crashed run left unsaved are back in the list before the window takes input.
     UnsavedRows unsaved_rows(window.results(), window.config().program_dir);
     QTimer::singleShot(0, &window, [&window, &unsaved_rows] {
         warn_if_program_folder_unusable(window.config(), &window);
         warn_if_rows_unprotected(unsaved_rows, &window);
     });
-    run_until_closed(window, [&unsaved_rows] { unsaved_rows.finish(); });
+    return run_until_closed(window, [&unsaved_rows] { unsaved_rows.finish(); });
 }
 
 } // namespace app

@@ -9,15 +9,16 @@
 namespace app {
 
 // The services the main window calls from its own events, as the program uses them.
-MainWindowHooks default_hooks();
+// `end_program` runs when the user accepts the update prompt; the program then ends at
+// once, as after closing the window.
+MainWindowHooks default_hooks(std::function<void()> end_program);
 
-// Shows `window` and runs the event loop until the user closes it; then releases the
-// state texts and ends the process at once. Dispatcher threads still running are not
-// waited for: they end with the process and never see a destroyed object.
-// `before_exit` runs after the loop, before the process ends.
-[[noreturn]] void run_until_closed(MainWindow& window, const std::function<void()>& before_exit = {});
+// Shows `window` and runs the event loop until the user closes it; then ends the
+// window's runs, runs `before_exit` and returns the loop's exit code. The runs are not
+// waited for here: their threads end with the window, within about a second.
+int run_until_closed(MainWindow& window, const std::function<void()>& before_exit = {});
 
 // The program: HTTP set-up, the main window with the build's addresses, the event loop.
-[[noreturn]] void run_application(int argc, char** argv);
+int run_application(int argc, char** argv);
 
 } // namespace app

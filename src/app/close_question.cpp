@@ -1,5 +1,6 @@
 #include "app/close_question.h"
 
+#include <optional>
 #include <string>
 
 #include "app/gbk_qstring.h"
@@ -10,24 +11,35 @@
 
 namespace app {
 
-bool ask_before_close(MainWindow& window) {
-    ResultListModel& list = window.results();
-    const int rows = list.row_count();
-    if (rows == 0)
-        return true;
-    const std::string question =
-        tool_texts::close_question_prefix() + std::to_string(rows) + tool_texts::close_question_suffix();
-    switch (ask_yes_no_cancel(&window, gbk_to_qstring(tool_texts::information_caption()), gbk_to_qstring(question))) {
-    case MessageAnswer::yes: {
-        SessionState& state = window.state();
-        return save_results(list, state.saved_text, state.results_files, window.config().program_dir, &window);
-    }
+namespace {
+
+run::CloseAnswer close_answer(MessageAnswer answer) {
+    switch (answer) {
+    case MessageAnswer::yes:
+        return run::CloseAnswer::yes;
     case MessageAnswer::no:
-        list.clear();
-        return true;
+        return run::CloseAnswer::no;
     default:
-        return false;
+        return run::CloseAnswer::cancel;
     }
+}
+
+} // namespace
+
+bool ask_before_close(MainWindow& window) {
+    run::CloseDecision& decision = window.close_decision();
+    std::optional<run::CloseAnswer> answer;
+    if (const std::optional<int> rows = decision.question()) {
+        const std::string question =
+            tool_texts::close_question_prefix() + std::to_string(*rows) + tool_texts::close_question_suffix();
+        answer = close_answer(
+            ask_yes_no_cancel(&window, gbk_to_qstring(tool_texts::information_caption()), gbk_to_qstring(question)));
+    }
+    return decision.decide(answer, [&window] {
+        SessionState& state = window.state();
+        return save_results(window.results(), state.saved_text, state.results_files, window.config().program_dir,
+                            &window);
+    });
 }
 
 } // namespace app

@@ -6,10 +6,10 @@ namespace app {
 
 class MainWindow;
 
-// Asks "还有N个网址没有保存，是否保存？" when the list has rows. Yes saves as the Save
-// button does and allows closing only when the file was written; No empties the list
-// (the user discards the rows, so the journal lets go of them too); Cancel keeps the
-// window. An empty list closes at once. True when the window may close.
+// Asks "还有N个网址没有保存，是否保存？" when the list has rows and carries the answer out
+// as the window's close decision says: Yes saves as the Save button does, No discards
+// the rows, Cancel keeps the window. True when the window may close; its runs have then
+// been ended.
 bool ask_before_close(MainWindow& window);
 
 } // namespace app

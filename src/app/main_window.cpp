@@ -20,8 +20,8 @@
 #include "app/progress_bar.h"
 #include "app/result_list_commands.h"
 #include "app/result_tools.h"
-#include "app/run_control.h"
 #include "app/run_report_view.h"
+#include "app/search_rules.h"
 #include "app/ui_texts.h"
 #include "platform/memory_trim.h"
 #include "platform/shell.h"
@@ -79,15 +79,17 @@ QStringList local_files(const QMimeData* data) {
 
 } // namespace
 
-MainWindow::MainWindow(AppConfig config, MainWindowHooks hooks, std::shared_ptr<SessionState> state, QWidget* parent)
+MainWindow::MainWindow(AppConfig config, MainWindowHooks hooks, QWidget* parent)
     : QWidget(parent), config_(std::move(config)), hooks_(std::move(hooks)),
-      state_(state ? std::move(state) : std::make_shared<SessionState>()) {
+      runs_({config_.search_host, config_.program_dir, config_.run_settings}, results_),
+      close_decision_(results_, runs_) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(gbk_to_qstring(ui_texts::window_caption()));
     setFixedSize(781, 565);
     move(50, 50);
     build_controls();
     connect_events();
+    connect_runs();
     install_result_list_commands(*this);
     main_window_created();
 }
@@ -146,11 +148,8 @@ void MainWindow::build_controls() {
 }
 
 void MainWindow::connect_events() {
-    connect(search_button_, &QPushButton::clicked, this, [this] { start_search(*this); });
-    connect(pause_button_, &QPushButton::clicked, this, [this] { pause_search(*this); });
-    connect(stop_button_, &QPushButton::clicked, this, [this] { stop_search(*this); });
     connect(save_button_, &QPushButton::clicked, this,
-            [this] { save_results(results_, state_->saved_text, state_->results_files, config_.program_dir, this); });
+            [this] { save_results(results_, state_.saved_text, state_.results_files, config_.program_dir, this); });
     connect(deduplicate_button_, &QPushButton::clicked, this, [this] { deduplicate_results(results_); });
     connect(notes_button_, &QPushButton::clicked, this,
             [this] { show_notes_window(this, config_.home_url, config_.subscribe_url, config_.program_dir); });
@@ -166,6 +165,26 @@ void MainWindow::connect_events() {
         target->installEventFilter(this);
 }
 
+void MainWindow::connect_runs() {
+    connect(search_button_, &QPushButton::clicked, this, [this] {
+        // A rules file that cannot be used stops Search before anything changes.
+        std::optional<std::shared_ptr<const harvest::UserRules>> rules = read_search_rules(this, config_.program_dir);
+        if (rules)
+            runs_.search({box_text(*long_tail_box_), box_text(*thread_count_box_), std::move(*rules)});
+    });
+    connect(pause_button_, &QPushButton::clicked, &runs_, &run::RunController::pause);
+    connect(stop_button_, &QPushButton::clicked, &runs_, &run::RunController::stop);
+    runs_.set_pages_text(box_text(*pages_box_));
+    connect(pages_box_, &QLineEdit::textChanged, this, [this] { runs_.set_pages_text(box_text(*pages_box_)); });
+
+    connect(&runs_, &run::RunController::buttons_changed, this, &MainWindow::show_command_buttons);
+    connect(&runs_, &run::RunController::status_changed, this, &MainWindow::set_status);
+    connect(&runs_, &run::RunController::progress_maximum_changed, progress_bar_, &ProgressBar::set_maximum);
+    connect(&runs_, &run::RunController::progress_filled, progress_bar_,
+            [bar = progress_bar_] { bar->set_position(bar->maximum_value()); });
+    connect(&runs_, &run::RunController::report_changed, run_report_, &RunReportView::show_run);
+}
+
 void MainWindow::main_window_created() {
     setAcceptDrops(true);
     platform::trim_working_set();
@@ -173,11 +192,11 @@ void MainWindow::main_window_created() {
         hooks_.check_version(*this);
 }
 
-void MainWindow::set_command_buttons(bool search, bool pause, bool stop, bool save) {
-    search_button_->setEnabled(search);
-    pause_button_->setEnabled(pause);
-    stop_button_->setEnabled(stop);
-    save_button_->setEnabled(save);
+void MainWindow::show_command_buttons(const run::CommandButtons& buttons) {
+    search_button_->setEnabled(buttons.search);
+    pause_button_->setEnabled(buttons.pause);
+    stop_button_->setEnabled(buttons.stop);
+    save_button_->setEnabled(buttons.save);
 }
 
 void MainWindow::set_status(const std::string& gbk) {

@@ -7,11 +7,12 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 
 #include "app/app_config.h"
 #include "app/result_list_model.h"
 #include "app/session_state.h"
+#include "run/close_decision.h"
+#include "run/run_controller.h"
 
 class QLabel;
 class QLineEdit;
@@ -37,16 +38,16 @@ struct MainWindowHooks {
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    // Runs main_window_created before returning. Without a state of its own given, the
-    // window makes one; runs share it through shared_state().
-    explicit MainWindow(AppConfig config, MainWindowHooks hooks = {}, std::shared_ptr<SessionState> state = {},
-                        QWidget* parent = nullptr);
+    // Runs main_window_created before returning.
+    explicit MainWindow(AppConfig config, MainWindowHooks hooks = {}, QWidget* parent = nullptr);
+    // Ends the window's runs and waits for their threads.
     ~MainWindow() override;
 
     const AppConfig& config() const { return config_; }
-    SessionState& state() { return *state_; }
-    const std::shared_ptr<SessionState>& shared_state() const { return state_; }
+    SessionState& state() { return state_; }
     ResultListModel& results() { return results_; }
+    run::RunController& runs() { return runs_; }
+    run::CloseDecision& close_decision() { return close_decision_; }
 
     QPlainTextEdit& long_tail_box() { return *long_tail_box_; }         // 编辑框1
     QPlainTextEdit& main_keyword_box() { return *main_keyword_box_; }   // 编辑框3
@@ -65,8 +66,6 @@ public:
     QTimer& second_timer() { return *second_timer_; }                   // 时钟2
     RunReportView& run_report() { return *run_report_; }                // 运行报告
 
-    // Enabled states of 按钮_搜索, 按钮_暂停, 按钮_停止 and 按钮_保存.
-    void set_command_buttons(bool search, bool pause, bool stop, bool save);
     // Writes a GBK text to the status line 标签1.
     void set_status(const std::string& gbk);
 
@@ -84,13 +83,18 @@ protected:
 private:
     void build_controls();
     void connect_events();
+    void connect_runs();
+    void show_command_buttons(const run::CommandButtons& buttons);
     void main_window_created();
     void load_dropped(const QMimeData* mime_data);
 
     AppConfig config_;
     MainWindowHooks hooks_;
-    std::shared_ptr<SessionState> state_;
+    SessionState state_;
     ResultListModel results_;
+    // After the list: the runs end, and their threads with them, before the list goes.
+    run::RunController runs_;
+    run::CloseDecision close_decision_;
 
     QPlainTextEdit* long_tail_box_ = nullptr;
     QPlainTextEdit* main_keyword_box_ = nullptr;

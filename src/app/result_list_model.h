@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "results/result_row.h"
+#include "run/result_rows.h"
 
 namespace app {
 
 using results::ResultRow;
 
-class ResultListModel : public QAbstractTableModel {
+class ResultListModel : public QAbstractTableModel, public run::ResultRows {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
@@ -26,11 +27,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     // Appends a row at the end; returns its 0-based index.
-    int append_row(ResultRow row);
+    int append_row(ResultRow row) override;
     // Appends the rows at the end in one view update.
     void append_rows(std::vector<ResultRow> rows);
     const ResultRow& row(int index) const { return rows_[static_cast<std::size_t>(index)]; }
-    int row_count() const { return static_cast<int>(rows_.size()); }
+    int row_count() const override { return static_cast<int>(rows_.size()); }
     const std::vector<ResultRow>& rows() const { return rows_; }
     // Keeps the rows whose flag is true, in order, in one pass and one view update.
     // Rows past the end of `keep` stay.
@@ -38,7 +39,7 @@ public:
     // Removes the first `count` rows (rows added after them stay); a count past the
     // end removes every row.
     void remove_first_rows(int count);
-    void clear();
+    void clear() override;
 
 private:
     std::vector<ResultRow> rows_;

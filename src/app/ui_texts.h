@@ -1,6 +1,6 @@
 #pragma once
 
-// The GBK texts of the main window and of run control.
+// The GBK texts of the main window.
 
 #include "text/gbk_text_macro.h"
 
@@ -23,12 +23,6 @@ SITEHARVEST_GBK_TEXT(current_version_heading, u8"当前版本：")
 SITEHARVEST_GBK_TEXT(current_version, u8"1.0")
 SITEHARVEST_GBK_TEXT(latest_version_heading, u8"最新版本：")
 SITEHARVEST_GBK_TEXT(notes_caption, u8"使 用 前 必 看")
-
-// Status line 标签1: a fixed text, a count, then count_suffix, with nothing between.
-SITEHARVEST_GBK_TEXT(status_running, u8"搜索开始， 已搜索到：")
-SITEHARVEST_GBK_TEXT(status_paused, u8"搜索已暂停 当前共有")
-SITEHARVEST_GBK_TEXT(status_stopped, u8"搜索已停止， 当前共有")
-SITEHARVEST_GBK_TEXT(count_suffix, u8"个网址")
 
 // The update prompt of the version check.
 SITEHARVEST_GBK_TEXT(update_caption, u8"温馨提示：")

@@ -1,10 +1,9 @@
 #include "harvest/run_tally.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
-
-#include "platform/event_pump.h"
 
 namespace harvest {
 
@@ -17,9 +16,6 @@ long long next_serial() {
     static std::atomic<long long> serial{0};
     return ++serial;
 }
-
-// How often a wait looks at the run state and counts down.
-constexpr double WAIT_SLICE_MS = 20;
 
 } // namespace
 
@@ -54,20 +50,21 @@ double RunTally::next_back_off_ms() const {
     return std::min(back_off_ms_ * 2, settings_.longest_back_off_ms);
 }
 
-bool RunTally::before_request(const std::atomic<int>& run_state) {
+bool RunTally::before_request(const SharedRunState& run_state, const std::stop_token& stop) {
     if (requests_ended_)
         return false;
-    if (blocked_last_ && !back_off(run_state))
+    if (blocked_last_ && !back_off(run_state, stop))
         return false;
     ++report_.pages;
     show();
     return true;
 }
 
-bool RunTally::back_off(const std::atomic<int>& run_state) {
+bool RunTally::back_off(const SharedRunState& run_state, const std::stop_token& stop) {
     // Nothing could be listed from further pages of a stopped run, and the engine has
     // asked us to slow down: stop asking.
-    if (run_state.load() == 2) {
+    const auto ended = [&] { return stop.stop_requested() || run_state.get() == RunState::stopped; };
+    if (ended()) {
         requests_ended_ = true;
         return false;
     }
@@ -83,8 +80,9 @@ bool RunTally::back_off(const std::atomic<int>& run_state) {
             report_.wait_seconds = seconds;
             show();
         }
-        platform::wait_pumping(std::min(left_ms, WAIT_SLICE_MS));
-        if (run_state.load() == 2) {
+        // Until the countdown's next second, or at once on Stop.
+        run_state.wait(left_ms - (seconds - 1) * 1000.0, stop, RunState::stopped);
+        if (ended()) {
             requests_ended_ = true;
             break;
         }

@@ -3,12 +3,13 @@
 // One run's tally: every result page classified and counted, the problems kept for the
 // report, and the pause after a page the engine blocked. Used on the run's own thread.
 
-#include <atomic>
+#include <stop_token>
 #include <string>
 
-#include "harvest/harvest_keyword.h"
 #include "harvest/page_class.h"
 #include "harvest/run_report.h"
+#include "harvest/run_settings.h"
+#include "harvest/run_state.h"
 
 namespace harvest {
 
@@ -26,9 +27,9 @@ public:
     void finish();
 
     // Before each page request. After a blocked page this waits (back-off), ending the
-    // wait at once when the run is stopped. False when the run's requests end: the run
-    // is stopped and the last page was blocked.
-    bool before_request(const std::atomic<int>& run_state);
+    // wait at once when the run is stopped or ends for good. False when the run's
+    // requests end: the run is stopped, or ends, and the last page was blocked.
+    bool before_request(const SharedRunState& run_state, const std::stop_token& stop);
     // Counts a fetched page by its class, given the entries found on it.
     void page_fetched(const std::string& keyword, int page, const std::string& url, const web::PageFetch& fetch,
                       std::size_t entry_count);
@@ -39,7 +40,7 @@ public:
     double next_back_off_ms() const;
 
 private:
-    bool back_off(const std::atomic<int>& run_state);
+    bool back_off(const SharedRunState& run_state, const std::stop_token& stop);
     void show();
 
     RunSettings settings_;

@@ -1,4 +1,4 @@
-#include "harvest/harvest_keyword.h"
+#include "harvest/search_host.h"
 
 namespace harvest {
 

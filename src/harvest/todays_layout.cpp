@@ -80,7 +80,7 @@ std::vector<DataLogTag> data_log_tags(text::RegexObject& regex, std::string_view
         if (!window || window->first < searched)
             continue;
         const std::string_view tag_text = page.substr(window->first, window->second - window->first);
-        if (!regex.execute(DATA_LOG_TAG_PATTERN, tag_text, false, true, false) || regex.match_count() != 1)
+        if (!regex.execute(DATA_LOG_TAG_PATTERN, tag_text, {.global_match = false}) || regex.match_count() != 1)
             continue;
         const std::string match = regex.match_text(1);
         // The match must be the whole window: the tag from its "<" to the value's quote.

@@ -1,9 +1,8 @@
 #include "keywords/expand_keywords.h"
 
-#include "platform/event_pump.h"
+#include "platform/event_loop.h"
 #include "text/code_page.h"
 #include "text/gbk.h"
-#include "web/fetch_texts.h"
 #include "web/timed_fetch.h"
 #include "web/url_helpers.h"
 
@@ -20,20 +19,11 @@ constexpr std::string_view kListStart = R"("s":[")";
 constexpr std::string_view kListEnd = R"("]});)";
 constexpr std::string_view kItemSeparator = R"(",")";
 
-// The status of a raw header block's status line ("HTTP/1.1 503 ..."); 0 without one.
-int status_of(std::string_view raw_headers) {
-    const std::size_t space = raw_headers.find(' ');
-    if (!raw_headers.starts_with("HTTP/") || space == std::string_view::npos)
-        return 0;
-    return text::leading_int(raw_headers.substr(space + 1, 4));
-}
-
-SuggestionFetch fetch_outcome(const std::string& keyword, const std::string& url, std::string_view answer,
-                              std::string_view raw_headers) {
-    SuggestionFetch fetch{keyword, url, SuggestionFetch::Outcome::answered, status_of(raw_headers)};
+SuggestionFetch fetch_outcome(const std::string& keyword, const std::string& url, const web::RawAnswer& answer) {
+    SuggestionFetch fetch{keyword, url, SuggestionFetch::Outcome::answered, answer.status};
     if (fetch.status >= 400)
         fetch.outcome = SuggestionFetch::Outcome::http_error;
-    else if (raw_headers.empty() && answer == web::TIMEOUT_MESSAGE)
+    else if (answer.ending == web::RawAnswer::Ending::timed_out)
         fetch.outcome = SuggestionFetch::Outcome::timed_out;
     else if (fetch.status == 0)
         fetch.outcome = SuggestionFetch::Outcome::no_answer;
@@ -65,12 +55,11 @@ void expand_keywords(KeywordBoxes& boxes, const std::string& suggest_host) {
     if (main_keywords.empty())
         return;
     for (const std::string& keyword : text::split(main_keywords, "\r\n")) {
-        std::string url = suggestion_url(suggest_host, keyword);
-        // The header block is only read back: the request stays the same.
-        std::string raw_headers;
-        const text::ByteBlock answer = web::timed_fetch(url, 0, {}, {}, {}, {}, std::nullopt, &raw_headers);
-        boxes.suggestion_fetched(fetch_outcome(keyword, url, answer, raw_headers));
-        const std::vector<std::string> items = suggestions_from_answer(answer);
+        web::RawRequest request;
+        request.url = suggestion_url(suggest_host, keyword);
+        const web::RawAnswer answer = web::fetch_in_time(request, web::default_time_limit());
+        boxes.suggestion_fetched(fetch_outcome(keyword, request.url, answer));
+        const std::vector<std::string> items = suggestions_from_answer(answer.body);
         platform::pump_events();
         for (const std::string& item : items) {
             boxes.append_long_tail(item + "\r\n");

@@ -111,12 +111,12 @@ struct CompiledPattern {
     std::uint32_t group_count = 0;
 };
 
-// The options of a match with the object's flags.
-std::uint32_t match_options(bool case_sensitive, bool multi_line) {
+// The engine's options for a match with the object's flags.
+std::uint32_t match_options(const MatchOptions& flags) {
     std::uint32_t options = base_options;
-    if (!case_sensitive)
+    if (!flags.case_sensitive)
         options |= PCRE2_CASELESS;
-    options |= multi_line ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY;
+    options |= flags.multi_line ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY;
     return options;
 }
 
@@ -202,7 +202,7 @@ PatternCheck check_pattern(std::string_view gbk_pattern) {
     int error = 0;
     PCRE2_SIZE error_offset = 0;
     // The options of a rule's matches: execute with its default flags.
-    pcre2_code* code = compile16(pattern16, match_options(false, true), error, error_offset);
+    pcre2_code* code = compile16(pattern16, match_options(MatchOptions{}), error, error_offset);
     if (!code) {
         PCRE2_UCHAR buffer[256];
         const int length = pcre2_get_error_message(error, buffer, sizeof buffer / sizeof buffer[0]);
@@ -391,8 +391,7 @@ RegexObject::RegexObject() : impl_(std::make_unique<Impl>()) {
 
 RegexObject::~RegexObject() = default;
 
-bool RegexObject::execute(std::string_view pattern, std::string_view subject, bool case_sensitive, bool multi_line,
-                          bool global_match) {
+bool RegexObject::execute(std::string_view pattern, std::string_view subject, MatchOptions options) {
     Impl& d = *impl_;
     d.has_engine = true;
     d.has_collection = false;
@@ -401,7 +400,7 @@ bool RegexObject::execute(std::string_view pattern, std::string_view subject, bo
     d.subject_copy.assign(up_to_zero(subject));
     convert_subject(d.subject_copy, d.subject16);
 
-    if (!d.context || !d.compile(up_to_zero(pattern), match_options(case_sensitive, multi_line)))
+    if (!d.context || !d.compile(up_to_zero(pattern), match_options(options)))
         return false;
     // This thread's stack: the object may have been made on another one.
     if (d.jit)
@@ -409,7 +408,7 @@ bool RegexObject::execute(std::string_view pattern, std::string_view subject, bo
     // Offsets are kept in 32 bits.
     if (d.subject16.size() >= unset_offset)
         return false;
-    if (!d.collect(global_match)) {
+    if (!d.collect(options.global_match)) {
         d.match_total = 0;
         d.offsets.clear();
         return false;

@@ -24,6 +24,14 @@ struct PatternCheck {
 // pattern that should be refused before it is used.
 PatternCheck check_pattern(std::string_view pattern);
 
+// How execute matches. Left as they are: letter case ignored, "^" and "$" at line ends,
+// every match taken.
+struct MatchOptions {
+    bool case_sensitive = false;
+    bool multi_line = true;
+    bool global_match = true; // false: the first match only
+};
+
 class RegexObject {
 public:
     RegexObject();
@@ -33,8 +41,7 @@ public:
 
     // Compiles `pattern` and collects its matches in `subject`. False when the pattern
     // is rejected; every query then answers 0 or empty text.
-    bool execute(std::string_view pattern, std::string_view subject, bool case_sensitive = false,
-                 bool multi_line = true, bool global_match = true);
+    bool execute(std::string_view pattern, std::string_view subject, MatchOptions options = {});
 
     int match_count() const;
     std::string match_text(int match_index, int* position = nullptr) const;

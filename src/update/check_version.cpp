@@ -13,7 +13,10 @@ void check_version(VersionView& view, const std::string& version_url) {
     std::string fetched;
     // No address: the tool has no site of its own to ask.
     if (!version_url.empty()) {
-        const web::PageFetch page = web::fetch_page(version_url, web::VERSION_TEXT_LIMIT);
+        web::PageRequest request;
+        request.url = version_url;
+        request.size_limit = web::VERSION_TEXT_LIMIT;
+        const web::PageFetch page = web::fetch_page(request);
         // An error page (a 404 of a site that publishes no version file) is no version text.
         if (page.status >= 200 && page.status < 300)
             fetched = page.text;

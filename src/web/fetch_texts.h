@@ -1,14 +1,10 @@
 #pragma once
 
-// GBK texts of the raw-header request and the time-limited fetch, as escaped bytes.
+// GBK texts of the time-limited fetch, as escaped bytes.
 
 #include <string_view>
 
 namespace web {
-
-// "真" and "假": the follow-redirects flag as the fetch record carries it.
-inline constexpr std::string_view FLAG_TRUE = "\xD5\xE6";
-inline constexpr std::string_view FLAG_FALSE = "\xBC\xD9";
 
 // "超时返回，指定网站不能访问，或者你的网络出现问题，你可以把参数中的＂超时返回＂的值设置长一些。"
 inline constexpr std::string_view TIMEOUT_MESSAGE =

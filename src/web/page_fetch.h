@@ -1,15 +1,22 @@
 #pragma once
 
-// A fetched page's whole outcome as a plain value, for callers that need more than the
-// page text: the status, where redirects led, and why a request failed.
+// A result page's request and its whole outcome as plain values, for callers that need
+// more than the page text: the status, where redirects led, and why a request failed.
 
 #include <cstddef>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "web/answer_limits.h"
 
 namespace web {
+
+struct PageRequest {
+    std::string url{};
+    std::size_t size_limit = RESULT_PAGE_LIMIT; // an answer whose body passes it fails as too large
+    std::stop_token stop{};                     // a stop aborts the transfer at once; the page then fails
+};
 
 struct PageFetch {
     int status = 0;                     // HTTP status of the last answer; 0 when none arrived
@@ -20,8 +27,7 @@ struct PageFetch {
     std::string text;                   // the page as GBK text, exactly what fetch_page_text returns
 };
 
-// The request fetch_page_text(url) sends, same bytes on the wire. An answer whose body
-// passes `size_limit` bytes fails as too large.
-PageFetch fetch_page(const std::string& url, std::size_t size_limit = RESULT_PAGE_LIMIT);
+// The request fetch_page_text(url) sends, same bytes on the wire.
+PageFetch fetch_page(const PageRequest& request);
 
 } // namespace web

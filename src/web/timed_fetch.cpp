@@ -1,92 +1,101 @@
 #include "web/timed_fetch.h"
 
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
+#include <QTimer>
+
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
+#include <climits>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <system_error>
+#include <stop_token>
 
-#include "platform/completion_wait.h"
+#include "platform/thread_marks.h"
 #include "text/code_page.h"
 #include "web/answer_limits.h"
-#include "web/fetch_record.h"
 #include "web/fetch_texts.h"
 #include "web/web_request_raw.h"
-#include "web/worker_threads.h"
 
 namespace web {
 
 namespace {
 
-using Clock = platform::Completion::Clock;
+using Clock = std::chrono::steady_clock;
 
 std::atomic<std::chrono::milliseconds::rep> default_limit_ms{60000};
 
-// What the caller and its worker share. The worker holds its own reference, so an
-// abandoned worker still writes into live memory after the caller has returned.
+// The threads every fetch runs on. Starting a thread, and the first allocations in its
+// fresh allocator arena, cost more than a request to a nearby service, so a thread waits
+// a little for the next request before it ends. The pool lives as long as the process
+// and waits for its threads at the end; a request given up on is stopped by then.
+QThreadPool& fetch_threads() {
+    static QThreadPool pool;
+    static const bool configured = [] {
+        // A request given up on still holds its thread while it winds down: room enough
+        // that nested and later fetches never queue behind such threads.
+        pool.setMaxThreadCount(64);
+        pool.setExpiryTimeout(2000);
+        return true;
+    }();
+    (void)configured;
+    return pool;
+}
+
+// What the caller and its request share. The request holds its own reference, so one
+// given up on still writes into live memory after the caller has returned.
 struct FetchJob {
-    MemoryFile file;
-    std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
-    platform::Completion done;
-    // Written by the worker before it raises `done`; read only after it has.
-    bool wrote_result = false;
-    Clock::time_point finished;
+    RawRequest request;
     std::chrono::milliseconds limit{0};
+    std::stop_source stop;
+    QPromise<void> done;
+    std::mutex mutex; // guards what follows
+    RawAnswer answer;
+    Clock::time_point finished;
 };
 
-std::chrono::milliseconds limit_of(std::optional<int> time_limit) {
-    if (!time_limit)
-        return default_time_limit();
-    return std::chrono::seconds(std::max(*time_limit, 0));
-}
-
-FetchRecord request_record(const std::string& url, int method, std::string_view proxy, std::string_view headers,
-                           std::string_view post_bytes, std::string_view cookies, bool follow_redirects) {
-    FetchRecord record;
-    record.slots = {url,
-                    method == 1 ? "POST" : "GET",
-                    std::string(proxy),
-                    std::string(headers),
-                    std::string(post_bytes),
-                    std::string(cookies),
-                    std::string(follow_redirects ? FLAG_TRUE : FLAG_FALSE)};
-    return record;
-}
-
-// Jobs still running, abandoned ones included. A worker thread that waits for its next
-// job holds nothing of the last one.
-struct WorkerCount {
-    std::mutex mutex;
-    std::condition_variable changed;
-    int running = 0;
-};
-
-WorkerCount& workers() {
-    static WorkerCount* count = new WorkerCount; // never destroyed: workers may outlive exit
-    return *count;
-}
-
-void worker_ended() {
-    WorkerCount& count = workers();
-    std::lock_guard guard(count.mutex);
-    --count.running;
-    count.changed.notify_all();
-}
-
-void run_worker(const std::shared_ptr<FetchJob>& job) {
-    bool wrote = false;
+void run_request(FetchJob& job) {
+    RawAnswer answer;
     try {
         // The idle clock starts once connected, after the limit's clock: an idle time-out
         // as long as the limit can never end the request before its caller gives up.
-        wrote = web_request_raw(job->file, job->cancel, SUGGESTION_ANSWER_LIMIT, job->limit);
-    } catch (...) {
-        // Out of memory mid-request: the caller sees no result form.
+        answer = web_request_raw(job.request, {job.stop.get_token(), SUGGESTION_ANSWER_LIMIT, job.limit});
+    } catch (const std::exception&) {
+        answer = {}; // out of memory mid-request: a failed request
+        answer.error = "out of memory";
     }
-    job->wrote_result = wrote;
-    job->finished = Clock::now();
-    job->done.signal();
+    {
+        std::lock_guard guard(job.mutex);
+        job.answer = std::move(answer);
+        job.finished = Clock::now();
+    }
+    job.done.finish();
+}
+
+// Waits until `done` finishes or `deadline` passes, dispatching the thread's events
+// meanwhile; true when it finished. Also ends when the application quits its loops.
+bool wait_until(const QFuture<void>& done, Clock::time_point deadline) {
+    while (!done.isFinished()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        QEventLoop loop;
+        QFutureWatcher<void> watcher;
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        watcher.setFuture(done);
+        timer.start(static_cast<int>(std::min<long long>(left, INT_MAX)));
+        // Ended by neither the request nor the timer: the application is quitting.
+        if (loop.exec() != 0 || (timer.isActive() && !done.isFinished()))
+            return done.isFinished();
+    }
+    return true;
 }
 
 text::ByteBlock converted(std::string_view body, int conversion) {
@@ -99,6 +108,37 @@ text::ByteBlock converted(std::string_view body, int conversion) {
 
 } // namespace
 
+RawAnswer fetch_in_time(const RawRequest& request, std::chrono::milliseconds time_limit) {
+    auto job = std::make_shared<FetchJob>();
+    job->request = request;
+    job->limit = std::max(time_limit, std::chrono::milliseconds(0));
+    job->done.start();
+    const QFuture<void> done = job->done.future();
+
+    // Taken before the request starts, so that a request ending at once still ends at or
+    // after the start: a limit of 0 always times out.
+    const Clock::time_point start = Clock::now();
+    QThreadPool& threads = fetch_threads();
+    platform::mark_handed_over(&threads);
+    threads.start([job] {
+        platform::mark_received(&fetch_threads());
+        run_request(*job);
+    });
+    const Clock::time_point deadline = start + job->limit;
+
+    // When the request ended decides, not when the wait noticed: a handler nested inside
+    // the wait may hold this thread past the limit.
+    const bool ended = wait_until(done, deadline);
+    std::lock_guard guard(job->mutex);
+    if (!ended || job->finished >= deadline) {
+        job->stop.request_stop();
+        RawAnswer timed_out;
+        timed_out.ending = RawAnswer::Ending::timed_out;
+        return timed_out;
+    }
+    return std::move(job->answer);
+}
+
 text::ByteBlock timed_fetch(std::string& url, int method, std::string_view proxy, std::string_view headers,
                             std::string_view post_bytes, std::string_view cookies, std::optional<int> time_limit,
                             std::string* returned_headers, int conversion, std::string* returned_cookies,
@@ -108,50 +148,24 @@ text::ByteBlock timed_fetch(std::string& url, int method, std::string_view proxy
     if (!url.starts_with("http://") && !url.starts_with("https://"))
         url.insert(0, "http://");
 
-    auto job = std::make_shared<FetchJob>();
-    job->limit = limit_of(time_limit);
-    if (!write_record(job->file, request_record(url, method, proxy, headers, post_bytes, cookies, follow_redirects)))
-        return {};
-
-    // Taken before the worker starts, so that a worker ending at once still ends at or
-    // after the start: a limit of 0 always times out.
-    const Clock::time_point start = Clock::now();
-    {
-        std::lock_guard guard(workers().mutex);
-        ++workers().running;
-    }
-    try {
-        run_on_worker_thread([job] {
-            run_worker(job);
-            worker_ended();
-        });
-    } catch (const std::system_error&) {
-        worker_ended();
-        return {};
-    }
-    const Clock::time_point deadline = start + job->limit;
-
-    // When the worker ended decides, not when the wait noticed: a handler nested inside
-    // the wait may hold this thread past the limit.
-    const bool ended = job->done.wait_until(deadline);
-    if (!ended || job->finished >= deadline) {
-        job->cancel->store(true);
+    RawRequest request;
+    request.url = url;
+    request.method = method == 1 ? HttpMethod::post : HttpMethod::get;
+    request.proxy = proxy;
+    request.headers = headers;
+    request.post_bytes = post_bytes;
+    request.cookies = cookies;
+    request.follow_redirects = follow_redirects;
+    const auto limit =
+        time_limit ? std::chrono::milliseconds(std::chrono::seconds(std::max(*time_limit, 0))) : default_time_limit();
+    RawAnswer answer = fetch_in_time(request, limit);
+    if (answer.ending == RawAnswer::Ending::timed_out)
         return text::ByteBlock(TIMEOUT_MESSAGE);
-    }
-    if (!job->wrote_result)
-        return {};
-
-    job->file.rewind();
-    std::optional<FetchRecord> record = read_record(job->file);
-    if (!record || record->slots.empty())
-        return {};
-    if (!record->is_complete())
-        return record->slots[SLOT_BODY];
     if (returned_headers)
-        *returned_headers = record->slots[SLOT_RAW_HEADERS];
+        *returned_headers = std::move(answer.raw_headers);
     if (returned_cookies)
-        *returned_cookies = record->slots[SLOT_COOKIES_BACK];
-    return converted(record->slots[SLOT_BODY], conversion);
+        *returned_cookies = std::move(answer.returned_cookies);
+    return converted(answer.body, conversion);
 }
 
 std::chrono::milliseconds default_time_limit() {
@@ -163,9 +177,7 @@ void set_default_time_limit(std::chrono::milliseconds limit) {
 }
 
 bool wait_for_fetch_workers(std::chrono::milliseconds timeout) {
-    WorkerCount& count = workers();
-    std::unique_lock lock(count.mutex);
-    return count.changed.wait_for(lock, timeout, [&] { return count.running == 0; });
+    return fetch_threads().waitForDone(static_cast<int>(std::min<long long>(timeout.count(), INT_MAX)));
 }
 
 } // namespace web

@@ -1,5 +1,10 @@
 #include "web/web_request.h"
 
+#include <atomic>
+#include <memory>
+#include <stop_token>
+#include <utility>
+
 #include "platform/http_transport.h"
 #include "text/code_page.h"
 #include "web/cookie_helpers.h"
@@ -48,31 +53,45 @@ void complete_header_block(std::string& headers, std::string_view url, std::stri
     }
 }
 
-// web_request with the whole answer kept. A body past `body_limit` (0: none) makes the
-// exchange a failure that leaves nothing of the answer behind.
-platform::HttpResponse exchange(std::string_view url, int method, std::string_view post_data, std::string* cookies,
-                                std::string* returned_cookies, std::string* headers, std::string* returned_headers,
-                                bool no_redirect, text::ByteBlock* post_bytes, std::string_view proxy,
-                                std::size_t body_limit) {
+// One call of web_request as its caller made it: an out-parameter or optional input
+// that is null was left out.
+struct Exchange {
+    std::string_view url{};
+    int method = 0;
+    std::string_view post_data{};
+    std::string* cookies = nullptr;
+    std::string* returned_cookies = nullptr;
+    std::string* headers = nullptr;
+    std::string* returned_headers = nullptr;
+    bool no_redirect = false;
+    text::ByteBlock* post_bytes = nullptr;
+    std::string_view proxy{};
+    std::size_t body_limit = 0; // a body past it fails the exchange, nothing of the answer kept (0: none)
+    std::stop_token stop{};     // a stop aborts the transfer
+};
+
+// web_request with the whole answer kept.
+platform::HttpResponse exchange(Exchange call) {
     // Omitted out-parameters write into storage of our own.
     std::string local_returned_cookies, local_headers, local_returned_headers;
     text::ByteBlock local_post_bytes;
-    if (!returned_cookies)
-        returned_cookies = &local_returned_cookies;
-    if (!headers)
-        headers = &local_headers;
-    if (!returned_headers)
-        returned_headers = &local_returned_headers;
-    if (!post_bytes)
-        post_bytes = &local_post_bytes;
-    const bool cookies_supplied = cookies != nullptr;
+    if (!call.returned_cookies)
+        call.returned_cookies = &local_returned_cookies;
+    if (!call.headers)
+        call.headers = &local_headers;
+    if (!call.returned_headers)
+        call.returned_headers = &local_returned_headers;
+    if (!call.post_bytes)
+        call.post_bytes = &local_post_bytes;
+    const bool cookies_supplied = call.cookies != nullptr;
+    const std::string_view url = call.url;
 
     const bool secure = text::to_lower(url.substr(0, 5)) == "https";
     platform::HttpRequest request;
-    request.verb = method == 1 ? "POST" : "GET";
+    request.verb = call.method == 1 ? "POST" : "GET";
     request.secure = secure;
-    request.agent = agent_from(*headers);
-    request.proxy = std::string(proxy);
+    request.agent = agent_from(*call.headers);
+    request.proxy = std::string(call.proxy);
     // A plain-HTTP URL goes through the proxy as "http=<proxy>": plain HTTP only.
     request.proxy_for_https = secure;
     request.host = url_host(url);
@@ -88,18 +107,22 @@ platform::HttpResponse exchange(std::string_view url, int method, std::string_vi
         return nothing;
     }
     request.object_path = url_path(url);
-    request.follow_redirects = !no_redirect;
+    request.follow_redirects = !call.no_redirect;
     // Cookies the caller manages itself keep the process store out of the request.
     request.cookie_store = cookies_supplied ? nullptr : &platform::process_cookie_store();
-    request.body_limit = body_limit;
+    request.body_limit = call.body_limit;
+    // The transport looks at a flag; a stop of the caller's turns it.
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    const std::stop_callback on_stop(call.stop, [cancel] { cancel->store(true); });
+    request.cancel = cancel;
 
-    complete_header_block(*headers, url, cookies_supplied ? std::string_view(*cookies) : std::string_view());
-    request.header_block = *headers;
-    if (method != 0) {
-        if (post_bytes->empty())
-            *post_bytes = std::string(post_data);
+    complete_header_block(*call.headers, url, cookies_supplied ? std::string_view(*call.cookies) : std::string_view());
+    request.header_block = *call.headers;
+    if (call.method != 0) {
+        if (call.post_bytes->empty())
+            *call.post_bytes = std::string(call.post_data);
         request.send_body = true;
-        request.body = *post_bytes;
+        request.body = *call.post_bytes;
     }
 
     platform::HttpResponse response = platform::perform(request);
@@ -107,27 +130,26 @@ platform::HttpResponse exchange(std::string_view url, int method, std::string_vi
     // The whole header block, however long: cutting it off at a buffer size would lose
     // the cookies set past that point.
     const bool answered = response.completed && !response.too_large;
-    *returned_headers = answered ? normalise_set_cookie(response.raw_headers) : std::string(HEADER_BUFFER_SIZE, ' ');
-    *returned_cookies = cookies_from_headers(*returned_headers);
+    *call.returned_headers =
+        answered ? normalise_set_cookie(response.raw_headers) : std::string(HEADER_BUFFER_SIZE, ' ');
+    *call.returned_cookies = cookies_from_headers(*call.returned_headers);
     if (cookies_supplied)
-        merge_cookies(*cookies, *returned_cookies);
+        merge_cookies(*call.cookies, *call.returned_cookies);
     return response;
 }
 
 // fetch_page_text with the whole outcome kept.
-PageFetch fetch_page_outcome(std::string_view url, int method, std::string_view post_data, std::string* cookies,
-                             std::string* returned_cookies, std::string* headers, std::string* returned_headers,
-                             bool no_redirect, text::ByteBlock* post_bytes, std::string_view proxy,
-                             std::size_t size_limit) {
+PageFetch fetch_page_outcome(Exchange call) {
     // Every parameter is passed on, an omitted one holding an empty value; so the
     // cookies always count as supplied here.
     std::string local_cookies, local_returned_cookies, local_headers, local_returned_headers;
     text::ByteBlock local_post_bytes;
-    platform::HttpResponse response =
-        exchange(url, method, post_data, cookies ? cookies : &local_cookies,
-                 returned_cookies ? returned_cookies : &local_returned_cookies, headers ? headers : &local_headers,
-                 returned_headers ? returned_headers : &local_returned_headers, no_redirect,
-                 post_bytes ? post_bytes : &local_post_bytes, proxy, size_limit);
+    call.cookies = call.cookies ? call.cookies : &local_cookies;
+    call.returned_cookies = call.returned_cookies ? call.returned_cookies : &local_returned_cookies;
+    call.headers = call.headers ? call.headers : &local_headers;
+    call.returned_headers = call.returned_headers ? call.returned_headers : &local_returned_headers;
+    call.post_bytes = call.post_bytes ? call.post_bytes : &local_post_bytes;
+    platform::HttpResponse response = exchange(std::move(call));
     PageFetch page;
     page.status = response.status;
     page.final_url = std::move(response.final_url);
@@ -143,21 +165,38 @@ PageFetch fetch_page_outcome(std::string_view url, int method, std::string_view 
 text::ByteBlock web_request(std::string_view url, int method, std::string_view post_data, std::string* cookies,
                             std::string* returned_cookies, std::string* headers, std::string* returned_headers,
                             bool no_redirect, text::ByteBlock* post_bytes, std::string_view proxy) {
-    return std::move(exchange(url, method, post_data, cookies, returned_cookies, headers, returned_headers, no_redirect,
-                              post_bytes, proxy, 0)
+    return std::move(exchange({.url = url,
+                               .method = method,
+                               .post_data = post_data,
+                               .cookies = cookies,
+                               .returned_cookies = returned_cookies,
+                               .headers = headers,
+                               .returned_headers = returned_headers,
+                               .no_redirect = no_redirect,
+                               .post_bytes = post_bytes,
+                               .proxy = proxy})
                          .body);
 }
 
 std::string fetch_page_text(std::string_view url, int method, std::string_view post_data, std::string* cookies,
                             std::string* returned_cookies, std::string* headers, std::string* returned_headers,
                             bool no_redirect, text::ByteBlock* post_bytes, std::string_view proxy) {
-    return fetch_page_outcome(url, method, post_data, cookies, returned_cookies, headers, returned_headers, no_redirect,
-                              post_bytes, proxy, RESULT_PAGE_LIMIT)
+    return fetch_page_outcome({.url = url,
+                               .method = method,
+                               .post_data = post_data,
+                               .cookies = cookies,
+                               .returned_cookies = returned_cookies,
+                               .headers = headers,
+                               .returned_headers = returned_headers,
+                               .no_redirect = no_redirect,
+                               .post_bytes = post_bytes,
+                               .proxy = proxy,
+                               .body_limit = RESULT_PAGE_LIMIT})
         .text;
 }
 
-PageFetch fetch_page(const std::string& url, std::size_t size_limit) {
-    return fetch_page_outcome(url, 0, {}, nullptr, nullptr, nullptr, nullptr, false, nullptr, {}, size_limit);
+PageFetch fetch_page(const PageRequest& request) {
+    return fetch_page_outcome({.url = request.url, .body_limit = request.size_limit, .stop = request.stop});
 }
 
 } // namespace web

@@ -1,5 +1,7 @@
 #include "web/web_request_raw.h"
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -7,7 +9,6 @@
 #include "platform/http_transport.h"
 #include "text/gbk.h"
 #include "web/cookie_helpers.h"
-#include "web/fetch_texts.h"
 #include "web/url_helpers.h"
 
 namespace web {
@@ -36,8 +37,8 @@ std::string agent_text(std::string_view extra_headers) {
 
 // The extra header lines followed by the defaults they leave out. Every check looks at
 // the whole text built so far, in any letter case.
-std::string header_block(const FetchRecord& record, bool post) {
-    std::string block = record.slots[SLOT_HEADERS];
+std::string header_block(const RawRequest& request) {
+    std::string block = request.headers;
     // A last line without its line break would swallow the first line appended to it.
     if (!block.empty() && !block.ends_with("\r\n"))
         block += "\r\n";
@@ -49,19 +50,19 @@ std::string header_block(const FetchRecord& record, bool post) {
             block.erase(marker, NO_REFERER_MARKER.size());
     } else if (!has(block, "Referer")) {
         block += "Referer: ";
-        block += record.slots[SLOT_URL];
+        block += request.url;
         block += "\r\n";
     }
     if (!has(block, "Accept-Language"))
         block += DEFAULT_LANGUAGE_LINE;
-    const std::string& body = record.slots[SLOT_POST_BYTES];
-    if (post && !body.empty()) {
+    const std::string& body = request.post_bytes;
+    if (request.method == HttpMethod::post && !body.empty()) {
         if (!has(block, "Content-Type"))
             block += POST_CONTENT_TYPE_LINE;
         if (!has(block, "Content-Length"))
             block += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     }
-    const std::string& cookies = record.slots[SLOT_COOKIES];
+    const std::string& cookies = request.cookies;
     // One line break only: a blank line ends a request head, and whatever followed it
     // would reach the server as body bytes.
     if (!cookies.empty())
@@ -69,23 +70,10 @@ std::string header_block(const FetchRecord& record, bool post) {
     return block;
 }
 
-bool write_result(MemoryFile& file, FetchRecord& record, std::string body, std::string returned_cookies,
-                  std::string raw_headers) {
-    record.slots[SLOT_BODY] = std::move(body);
-    record.slots[SLOT_COOKIES_BACK] = std::move(returned_cookies);
-    record.slots[SLOT_RAW_HEADERS] = std::move(raw_headers);
-    file.rewind();
-    return write_record(file, record);
-}
-
 } // namespace
 
-std::optional<platform::HttpRequest> raw_http_request(const FetchRecord& record) {
-    const std::string& url = record.slots[SLOT_URL];
-    const std::string& method = record.slots[SLOT_METHOD];
-    // Only GET and POST are sent.
-    if (method != "GET" && method != "POST")
-        return std::nullopt;
+std::optional<platform::HttpRequest> raw_http_request(const RawRequest& raw) {
+    const std::string& url = raw.url;
     const bool secure = has(url, "https://");
     platform::HttpRequest request;
     request.host = request_host(url);
@@ -94,52 +82,56 @@ std::optional<platform::HttpRequest> raw_http_request(const FetchRecord& record)
         request.port = 80; // no port number after the colon: the service's default
     if (request.host.empty() || request.port < 0 || request.port > 65535)
         return std::nullopt;
-    request.verb = method;
+    const bool post = raw.method == HttpMethod::post;
+    request.verb = post ? "POST" : "GET";
     request.secure = secure;
     request.object_path = request_path(url);
-    request.agent = agent_text(record.slots[SLOT_HEADERS]);
-    request.header_block = header_block(record, method == "POST");
-    request.send_body = method == "POST";
-    if (request.send_body)
-        request.body = record.slots[SLOT_POST_BYTES];
-    request.proxy = record.slots[SLOT_PROXY];
+    request.agent = agent_text(raw.headers);
+    request.header_block = header_block(raw);
+    request.send_body = post;
+    if (post)
+        request.body = raw.post_bytes;
+    request.proxy = raw.proxy;
     request.proxy_for_https = false;
-    request.follow_redirects = record.slots[SLOT_FOLLOW] == FLAG_TRUE;
+    request.follow_redirects = raw.follow_redirects;
     // A request that brings its own cookies leaves the process store out of it.
-    if (text::trimmed(record.slots[SLOT_COOKIES]).empty())
+    if (text::trimmed(raw.cookies).empty())
         request.cookie_store = &platform::process_cookie_store();
     return request;
 }
 
-bool web_request_raw(MemoryFile& file, std::shared_ptr<const std::atomic<bool>> cancel, std::size_t body_limit,
-                     std::optional<std::chrono::milliseconds> idle_timeout) {
-    file.rewind();
-    auto read = read_record(file);
-    if (!read)
-        return false;
-    FetchRecord record = std::move(*read);
-    record.make_complete();
-
-    std::optional<platform::HttpRequest> request = raw_http_request(record);
-    // Nothing to send: the result form holds nothing.
-    if (!request)
-        return write_result(file, record, {}, {}, {});
-    request->cancel = std::move(cancel);
-    request->body_limit = body_limit;
-    if (idle_timeout)
-        request->idle_timeout = *idle_timeout;
+RawAnswer web_request_raw(const RawRequest& raw, const RawLimits& limits) {
+    RawAnswer answer;
+    std::optional<platform::HttpRequest> request = raw_http_request(raw);
+    if (!request) {
+        answer.error = "nothing to send";
+        return answer;
+    }
+    // The transport looks at a flag; a stop of the caller's turns it.
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    const std::stop_callback on_stop(limits.stop, [cancel] { cancel->store(true); });
+    request->cancel = cancel;
+    request->body_limit = limits.body_limit;
+    if (limits.idle_timeout)
+        request->idle_timeout = *limits.idle_timeout;
     platform::HttpResponse response = platform::perform(*request);
-    if (response.too_large)
-        return write_result(file, record, {}, {}, {});
+    answer.error = std::move(response.error);
+    if (response.too_large) {
+        answer.error = "answer too large";
+        return answer;
+    }
 
     RawCookies cookies = raw_cookies_from_headers(response.raw_headers);
     // A request its caller has given up on leaves nothing behind in the store.
-    const bool abandoned = request->cancel && request->cancel->load();
-    if (!abandoned)
+    if (!limits.stop.stop_requested())
         for (const auto& cookie : cookies.to_store)
             platform::process_cookie_store().store(request->host, cookie.name, cookie.data);
-    return write_result(file, record, std::move(response.body), std::move(cookies.returned),
-                        std::move(response.raw_headers));
+    answer.ending = response.completed ? RawAnswer::Ending::answered : RawAnswer::Ending::failed;
+    answer.status = response.status;
+    answer.raw_headers = std::move(response.raw_headers);
+    answer.body = std::move(response.body);
+    answer.returned_cookies = std::move(cookies.returned);
+    return answer;
 }
 
 } // namespace web

@@ -64,7 +64,7 @@ TEST_F(EndToEnd, SearchPauseStopDeduplicateSaveWritesTheAddresses) {
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll().toStdString(), "http://a.example/\r\nhttp://b.example/\r\nhttp://d.example/\r\n");
     // The count keeps its value after Save emptied the list.
-    EXPECT_EQ(w.state().result_count.get(), "4");
+    EXPECT_EQ(w.runs().result_count(), "4");
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
+#include "close_during_run.h"
+
 #include "app/export_command.h"
 #include "app/message_box.h"
 
@@ -10,6 +14,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    if (argc == 3 && std::string_view(argv[1]) == app_test::CLOSE_DURING_RUN_CHILD)
+        return app_test::close_during_run_child(argv[2]);
     ::testing::InitGoogleTest(&argc, argv);
     // A box or dialog that no test answers would wait for a click for ever: it fails the
     // test that meets it, and counts as closed so that the test runs on to its end.

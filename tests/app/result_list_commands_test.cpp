@@ -198,7 +198,6 @@ TEST_F(ResultListCommands, DeduplicatesBySiteAndByDomainWithoutTouchingTheStatus
                                                                    {"http://1.2.3.4/", "6"},
                                                                    {"http://5.6.3.4/", "7"}};
     window().set_status("status");
-    window().state().result_count.set("7");
     for (const Via via : {Via::shortcut, Via::menu}) {
         window().results().clear();
         add_rows(rows);
@@ -211,7 +210,7 @@ TEST_F(ResultListCommands, DeduplicatesBySiteAndByDomainWithoutTouchingTheStatus
                                                          "http://b.github.io/", "http://1.2.3.4/", "http://5.6.3.4/"}));
     }
     EXPECT_EQ(window().status_label().text(), QStringLiteral("status"));
-    EXPECT_EQ(window().state().result_count.get(), "7");
+    EXPECT_EQ(window().runs().result_count(), "");
     EXPECT_EQ(seam::shown_count(), 0);
 }
 

@@ -47,9 +47,9 @@ protected:
         EXPECT_FALSE(w.pause_button().isEnabled());
         EXPECT_FALSE(w.stop_button().isEnabled());
         EXPECT_TRUE(w.save_button().isEnabled());
-        EXPECT_EQ(w.state().run_state.load(), 2);
+        EXPECT_EQ(w.runs().run_state(), harvest::RunState::stopped);
         EXPECT_EQ(w.status_label().text(), stopped_status_);
-        EXPECT_EQ(w.state().live_dispatchers.load(), 0);
+        EXPECT_EQ(w.runs().live_runs(), 0);
         EXPECT_EQ(server.request_count(), 0u);
     }
 

@@ -1,4 +1,4 @@
-// Deduplicate and Save used while a run's dispatcher is still alive.
+// Deduplicate and Save used while a run is still alive.
 
 #include <QAbstractButton>
 
@@ -48,7 +48,7 @@ TEST_F(ToolsDuringRun, DeduplicateWhileRowsArriveAndSaveWhilePausedKeepEveryAddr
     EXPECT_EQ(unique.size(), listed.size());
     EXPECT_TRUE(unique.contains("http://shared.example/"));
 
-    // Save while the paused dispatcher still requests pages.
+    // Save while the paused run still requests pages.
     app::message_box_seam::set_next_answer(app::MessageAnswer::ok);
     click("按钮_保存");
     std::string expected;

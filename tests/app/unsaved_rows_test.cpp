@@ -55,7 +55,7 @@ class UnsavedRowsTest : public app_test::WindowTest {
 protected:
     ~UnsavedRowsTest() override {
         for (auto& w : own_windows_)
-            EXPECT_TRUE(runs_ended(*w)) << "a dispatcher did not end";
+            EXPECT_TRUE(runs_ended(*w)) << "a run did not end";
     }
 
     // The program folder shared with a child process, when one runs this test.
@@ -122,7 +122,7 @@ TEST_F(UnsavedRowsTest, RowsOfAKilledProcessComeBackByteForByte) {
     EXPECT_EQ(dump(again.results().rows()), *expected);
     EXPECT_EQ(again.results().row(0).index_text, "0");
     // Restoring is not harvesting: the count, the saved text and the status stay as at start.
-    EXPECT_EQ(again.state().result_count.get(), "");
+    EXPECT_EQ(again.runs().result_count(), "");
     EXPECT_EQ(again.state().saved_text, "");
     EXPECT_EQ(again.status_label().text(), QString());
 }

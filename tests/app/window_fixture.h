@@ -87,9 +87,9 @@ protected:
     }
 
     ~WindowTest() override {
-        // Let every run end so that no dispatcher outlives the test's server and files.
+        // Let every run end by itself before the test's server and files go.
         for (auto& window : windows_)
-            EXPECT_TRUE(runs_ended(*window)) << "a dispatcher did not end";
+            EXPECT_TRUE(runs_ended(*window)) << "a run did not end";
     }
 
     app::AppConfig config() const {
@@ -121,7 +121,7 @@ protected:
     void click(const char* name) { control<QAbstractButton>(window(), name).click(); }
 
     static bool runs_ended(app::MainWindow& window) {
-        return pump_until([&] { return window.state().live_dispatchers.load() == 0; });
+        return pump_until([&] { return window.runs().live_runs() == 0; });
     }
 
     test_support::FakeHttpServer server;

@@ -1,6 +1,6 @@
 // A harvest run against a result service that misbehaves on the first page and answers
 // the second. Whatever the fault, the run ends, lists the entries of what arrived,
-// goes on with the next page, and leaves the lock and its slot behind it. Every row
+// goes on with the next page, and leaves the lock behind it. Every row
 // costs the run a second, so the cases list as few as show the behaviour.
 
 #include "harvest/harvest_keyword.h"
@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/named_semaphore.h"
 #include "recording_results.h"
 #include "support/fake_http_server.h"
 #include "support/fault_replies.h"
@@ -61,10 +60,8 @@ protected:
 
     // Harvests two pages of keyword "k" from `host`.
     std::vector<Row> harvest(const std::string& host, int page_count = 2) {
-        semaphore_->acquire(); // as the dispatcher does before each keyword
-        harvest::HarvestRun run{run_state_, lock_, semaphore_, results_, host, dir_.string()};
+        harvest::HarvestRun run{run_state_, lock_, results_, host, dir_.string()};
         harvest::harvest_keyword("k", page_count, run);
-        EXPECT_EQ(semaphore_->available(), 1) << "slot not returned";
         EXPECT_TRUE(lock_.try_lock()) << "lock still held";
         lock_.unlock();
         return results_.take();
@@ -72,10 +69,8 @@ protected:
 
     // A stalled page costs half a second rather than the real thirty.
     test_support::ShortIdleTimeout short_idle_{500ms};
-    std::atomic<int> run_state_{0};
+    harvest::SharedRunState run_state_;
     std::mutex lock_;
-    std::shared_ptr<platform::NamedSemaphore> semaphore_ =
-        platform::NamedSemaphore::open("harvest-faults-" + std::to_string(test_support::process_id()), 1, 1);
     RecordingResults results_;
     std::filesystem::path dir_;
 };

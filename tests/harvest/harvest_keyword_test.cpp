@@ -5,10 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -62,8 +65,7 @@ protected:
     }
 
     void harvest(const std::string& keyword, int page_count, std::string host = {}) {
-        harvest::HarvestRun run{run_state,    lock, nullptr, results, host.empty() ? server_.host_port() : host,
-                                dir_.string()};
+        harvest::HarvestRun run{run_state, lock, results, host.empty() ? server_.host_port() : host, dir_.string()};
         harvest::harvest_keyword(keyword, page_count, run);
     }
 
@@ -78,7 +80,7 @@ protected:
     std::map<int, std::string> pages;
     std::function<void(int offset)> on_request;
 
-    std::atomic<int> run_state{0};
+    harvest::SharedRunState run_state;
     std::mutex lock;
     RecordingResults results;
     FakeHttpServer server_;
@@ -101,15 +103,10 @@ TEST_F(HarvestKeyword, RequestsEachPageAtItsOffsetWithTheEncodedKeyword) {
     EXPECT_EQ(server_.requests()[10].target, request_path + query_head + "&pn=0" + query_tail);
 }
 
-TEST_F(HarvestKeyword, LeavesTheLockAndReturnsTheSlotWhateverThePageCount) {
+TEST_F(HarvestKeyword, LeavesTheLockWhateverThePageCount) {
     pages[0] = result_page({});
-    const auto semaphore = platform::NamedSemaphore::open("harvest-test-work", 1, 1);
-    ASSERT_TRUE(semaphore);
     for (const int page_count : {0, -5, 2}) {
-        semaphore->acquire(); // as the dispatcher does before each keyword
-        harvest::HarvestRun run{run_state, lock, semaphore, results, server_.host_port(), dir_.string()};
-        harvest::harvest_keyword("k", page_count, run);
-        EXPECT_EQ(semaphore->available(), 1) << page_count;
+        harvest("k", page_count);
         ASSERT_TRUE(lock.try_lock()) << page_count;
         lock.unlock();
     }
@@ -131,14 +128,14 @@ TEST_F(HarvestKeyword, SiteSeenOnAnEarlierPageGivesNoSecondRow) {
 }
 
 TEST_F(HarvestKeyword, PausedRequestsEveryPageAndRemembersSitesItSkipped) {
-    run_state = 1;
+    run_state.set(harvest::RunState::paused);
     pages[0] = result_page({"a.com"});
     pages[10] = result_page({"b.com"});
     pages[20] = result_page({"a.com", "b.com", "c.com"});
     // Search pressed again while the third page is on its way.
     on_request = [this](int offset) {
         if (offset == 20)
-            run_state = 0;
+            run_state.set(harvest::RunState::running);
     };
     harvest("k", 3);
     EXPECT_EQ(requested_offsets(), (std::vector<int>{0, 10, 20}));
@@ -148,14 +145,60 @@ TEST_F(HarvestKeyword, PausedRequestsEveryPageAndRemembersSitesItSkipped) {
 TEST_F(HarvestKeyword, StoppedLeavesTheRestOfThePageAndGoesOnWithTheNext) {
     pages[0] = result_page({"a.com", "b.com", "c.com"});
     pages[10] = result_page({"b.com", "c.com"});
-    results.on_add = [this] { run_state = 2; };
+    results.on_add = [this] { run_state.set(harvest::RunState::stopped); };
     on_request = [this](int offset) {
         if (offset == 10)
-            run_state = 0;
+            run_state.set(harvest::RunState::running);
     };
     harvest("k", 2);
     // b.com was met (and remembered) when the stop took effect; c.com was never reached.
     EXPECT_EQ(results.sites(), (std::vector<std::string>{"http://a.com/", "http://c.com/"}));
+}
+
+// The program ends during a run: a request under way is cancelled and a row's pause cut
+// short rather than waited out, and nothing further is requested or listed.
+TEST_F(HarvestKeyword, EndingTheRunCutsTheRequestOrThePauseUnderWay) {
+    struct Case {
+        const char* name;
+        std::string first_page;
+        bool first_page_ends_it; // else the second page's request, which is never answered
+    };
+    const Case cases[] = {{"request under way", result_page({}), false},
+                          {"pause after a row", result_page({"a.com"}), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = server_.request_count();
+        server_.set_handler([&](const RecordedRequest& request) {
+            return offset_of(request) == 0 ? Reply::text(c.first_page, "text/html; charset=utf-8")
+                                           : Reply::never_answer();
+        });
+        std::stop_source stop;
+        std::promise<void> row_added;
+        results.on_add = [&] { row_added.set_value(); };
+        std::thread ender([&] {
+            if (c.first_page_ends_it)
+                row_added.get_future().wait();
+            else
+                server_.wait_for_request(before + 1);
+            // Well inside the pause or the transfer.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            stop.request_stop();
+        });
+        harvest::RunSettings settings;
+        settings.row_pause_ms = 600000;
+        harvest::HarvestRun run{run_state, lock, results, server_.host_port(), dir_.string(), settings};
+        run.stop = stop.get_token();
+        const auto start = std::chrono::steady_clock::now();
+        harvest::harvest_keyword("k", 5, run);
+        ender.join();
+        // Neither the pause nor the idle time-out of the silent request was waited out.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_EQ(server_.request_count() - before, c.first_page_ends_it ? 1u : 2u);
+        EXPECT_EQ(results.take().size(), c.first_page_ends_it ? 1u : 0u);
+        ASSERT_TRUE(lock.try_lock());
+        lock.unlock();
+        results.on_add = nullptr;
+    }
 }
 
 TEST_F(HarvestKeyword, ExclusionFileIsReadAfreshForEveryKeyword) {
@@ -179,12 +222,8 @@ class FailingServer : public HarvestKeyword, public testing::WithParamInterface<
 
 TEST_P(FailingServer, AddsNothingAndGoesOnWithTheNextPage) {
     server_.set_handler(GetParam().reply);
-    const auto semaphore = platform::NamedSemaphore::open("harvest-test-failing", 1, 1);
-    semaphore->acquire();
-    harvest::HarvestRun run{run_state, lock, semaphore, results, server_.host_port(), dir_.string()};
-    harvest::harvest_keyword("k", 2, run);
+    harvest("k", 2);
     EXPECT_TRUE(results.rows().empty());
-    EXPECT_EQ(semaphore->available(), 1);
     std::vector<int> offsets = requested_offsets();
     offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end()); // redirects repeat a page
     EXPECT_EQ(offsets, (std::vector<int>{0, 10}));

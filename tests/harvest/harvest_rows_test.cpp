@@ -1,5 +1,4 @@
 // What each row remembers of where it was found: keyword, page, rank, rule, address.
-#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,12 +35,11 @@ std::vector<results::ResultRow> harvest_pages(const std::map<int, std::string>& 
         const auto it = pages.find(test_support::offset_of(request.target));
         return Reply::text(it == pages.end() ? std::string() : it->second, "text/html; charset=gbk");
     });
-    std::atomic<int> run_state{0};
+    harvest::SharedRunState run_state;
     std::mutex lock;
     harvest_test::RecordingResults results;
-    harvest::HarvestRun run{
-        run_state,       lock, nullptr, results, server.host_port(), "/nonexistent-dir", harvest::RunSettings{0, 0},
-        nullptr,         std::move(rules)};
+    harvest::HarvestRun run{run_state,          lock,   results, server.host_port(),
+                            "/nonexistent-dir", {0, 0}, nullptr, std::move(rules)};
     harvest::harvest_keyword("kw", static_cast<int>(pages.size()), run);
     return results.full_rows();
 }

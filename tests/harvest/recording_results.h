@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "harvest/harvest_keyword.h"
+#include "harvest/result_list.h"
 
 namespace harvest_test {
 

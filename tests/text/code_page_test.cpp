@@ -145,7 +145,7 @@ TEST(CodePageLargeInput, TenMegabytes) {
     EXPECT_TRUE(text::ansi_to_utf8(mixed_gbk) == mixed_utf8);
 }
 
-// The conversions run at once on the UI thread, a fetch worker and a dispatcher.
+// The conversions run at once on the UI thread, a fetch thread and a run's thread.
 TEST(CodePageThreads, ConcurrentCallsGiveTheSameResults) {
     const std::string gbk_text = gbk(u8"长尾关键词，网址 title");
     const std::string utf8_text = bytes(u8"长尾关键词，网址 title");

@@ -46,7 +46,7 @@ class RegexMatching : public testing::TestWithParam<MatchCase> {};
 TEST_P(RegexMatching, FindsExactlyTheseMatches) {
     const MatchCase& c = GetParam();
     RegexObject regex;
-    ASSERT_TRUE(regex.execute(c.pattern, c.subject, c.case_sensitive, c.multi_line, c.global_match));
+    ASSERT_TRUE(regex.execute(c.pattern, c.subject, {c.case_sensitive, c.multi_line, c.global_match}));
     EXPECT_EQ(all_matches(regex), c.expected);
 }
 
@@ -160,7 +160,7 @@ TEST(RegexObject, SecondExecuteReplacesEverything) {
     EXPECT_EQ(regex.pattern_text(), "x(.)");
 
     // Same pattern, other flags: the case rule must follow the flags.
-    ASSERT_TRUE(regex.execute("x(.)", "X1", true));
+    ASSERT_TRUE(regex.execute("x(.)", "X1", {.case_sensitive = true}));
     EXPECT_EQ(regex.match_count(), 0);
     ASSERT_TRUE(regex.execute("x(.)", "X1"));
     EXPECT_EQ(regex.match_count(), 1);
@@ -249,7 +249,7 @@ class RegexReplace : public testing::TestWithParam<ReplaceCase> {};
 TEST_P(RegexReplace, ReplacesTheMatchesOfTheLastExecute) {
     const ReplaceCase& c = GetParam();
     RegexObject regex;
-    ASSERT_TRUE(regex.execute(c.pattern, gbk(u8"k1=v1; K2=值2"), false, true, c.global_match));
+    ASSERT_TRUE(regex.execute(c.pattern, gbk(u8"k1=v1; K2=值2"), {.global_match = c.global_match}));
     EXPECT_EQ(regex.replace_matches(c.replacement), gbk(c.expected));
 }
 
@@ -357,8 +357,8 @@ TEST(RegexObject, ShortcutForLiteralPiecesNeverChangesResults) {
             RegexObject fast;
             RegexObject plain;
             for (const std::string& subject : subjects) {
-                ASSERT_TRUE(fast.execute(pattern, subject, case_sensitive));
-                ASSERT_TRUE(plain.execute("(?#)" + pattern, subject, case_sensitive));
+                ASSERT_TRUE(fast.execute(pattern, subject, {.case_sensitive = case_sensitive}));
+                ASSERT_TRUE(plain.execute("(?#)" + pattern, subject, {.case_sensitive = case_sensitive}));
                 ASSERT_EQ(fast.match_count(), plain.match_count()) << pattern << " on " << subject;
                 for (int i = 1; i <= fast.match_count(); ++i) {
                     int fast_position = 0;

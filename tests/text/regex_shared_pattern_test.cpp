@@ -24,12 +24,12 @@ TEST(RegexSharedPattern, SamePatternTextWithOtherOptionsIsNotConfused) {
     for (int round = 0; round < 2; ++round) {
         for (const Case& c : cases) {
             text::RegexObject regex;
-            ASSERT_TRUE(regex.execute("b$", subject, c.case_sensitive, c.multi_line));
+            ASSERT_TRUE(regex.execute("b$", subject, {.case_sensitive = c.case_sensitive, .multi_line = c.multi_line}));
             EXPECT_EQ(regex.match_count(), c.matches) << c.case_sensitive << c.multi_line;
         }
     }
     text::RegexObject caseless;
-    ASSERT_TRUE(caseless.execute("b", "aB\nab", false));
+    ASSERT_TRUE(caseless.execute("b", "aB\nab", {.case_sensitive = false}));
     EXPECT_EQ(caseless.match_count(), 2);
 }
 

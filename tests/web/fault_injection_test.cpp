@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,7 +21,6 @@
 #include "support/fault_replies.h"
 #include "support/gbk_literal.h"
 #include "web/answer_limits.h"
-#include "web/fetch_record.h"
 #include "web/timed_fetch.h"
 #include "web/web_request.h"
 #include "web/web_request_raw.h"
@@ -50,12 +50,10 @@ constexpr auto SHORT_IDLE = 500ms;
 // The time-limited fetch ignores the short idle time-out: only its own limit ends the wait.
 constexpr int TIMED_LIMIT_S = 1;
 
-web::FetchRecord raw_exchange(const std::string& url, std::shared_ptr<const std::atomic<bool>> cancel = {}) {
-    web::MemoryFile file;
-    EXPECT_TRUE(web::write_record(file, {{url, "GET", "", "", "", "", gbk(u8"真")}}));
-    EXPECT_TRUE(web::web_request_raw(file, std::move(cancel)));
-    file.rewind();
-    return web::read_record(file).value_or(web::FetchRecord{});
+web::RawAnswer raw_exchange(const std::string& url, std::stop_token stop = {}) {
+    web::RawRequest request;
+    request.url = url;
+    return web::web_request_raw(request, {.stop = std::move(stop)});
 }
 
 struct Routine {
@@ -64,11 +62,7 @@ struct Routine {
 };
 
 const Routine PAGE{"fetch_page_text", [](const std::string& url) { return web::fetch_page_text(url); }};
-const Routine RAW{"web_request_raw", [](const std::string& url) {
-                      const web::FetchRecord result = raw_exchange(url);
-                      EXPECT_TRUE(result.is_complete());
-                      return result.is_complete() ? result.slots[web::SLOT_BODY] : std::string("<no record>");
-                  }};
+const Routine RAW{"web_request_raw", [](const std::string& url) { return raw_exchange(url).body; }};
 const Routine TIMED{"timed_fetch", [](const std::string& url) {
                         std::string in_out = url;
                         return web::timed_fetch(in_out, 0, {}, {}, {}, {}, TIMED_LIMIT_S);
@@ -215,12 +209,12 @@ TEST_F(WebFaults, HundredKilobyteHeadIsReadWhole) {
     EXPECT_EQ(returned_cookies, "late=9");
     EXPECT_EQ(web::fetch_page_text(url), "ok");
 
-    const web::FetchRecord raw = raw_exchange(url);
-    ASSERT_TRUE(raw.is_complete());
-    EXPECT_EQ(raw.slots[web::SLOT_BODY], "ok");
-    EXPECT_EQ(raw.slots[web::SLOT_COOKIES_BACK], "late=9;");
-    EXPECT_TRUE(raw.slots[web::SLOT_RAW_HEADERS].ends_with("Set-Cookie: late=9; path=/\r\nContent-Length: 2\r\n"
-                                                           "Connection: close\r\n\r\n"));
+    const web::RawAnswer raw = raw_exchange(url);
+    ASSERT_EQ(raw.ending, web::RawAnswer::Ending::answered);
+    EXPECT_EQ(raw.body, "ok");
+    EXPECT_EQ(raw.returned_cookies, "late=9;");
+    EXPECT_TRUE(raw.raw_headers.ends_with("Set-Cookie: late=9; path=/\r\nContent-Length: 2\r\n"
+                                          "Connection: close\r\n\r\n"));
     EXPECT_EQ(platform::process_cookie_store().header_for("127.0.0.1", "/"), "late=9");
 }
 
@@ -274,21 +268,22 @@ TEST_F(WebFaults, AnswersPastTheirLimitFailEarly) {
 }
 
 // Without a limit only its caller ends a body that never ends: the raw-header request
-// stops at its cancel flag with what has arrived. The time-limited fetch has a limit,
+// stops when its caller asks it to, with what has arrived. The time-limited fetch has a limit,
 // and fails at it well before its time limit.
-TEST_F(WebFaults, EndlessBodyEndsByCancelOrByTheLimit) {
+TEST_F(WebFaults, EndlessBodyEndsByStopOrByTheLimit) {
     FakeHttpServer server([](const RecordedRequest&) { return test_support::endless_body(); });
 
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    std::thread canceller([&] {
+    std::stop_source stop;
+    std::thread stopper([&] {
         server.wait_for_request(0);
         std::this_thread::sleep_for(200ms);
-        *cancel = true;
+        stop.request_stop();
     });
-    const web::FetchRecord raw = raw_exchange(server.url("/endless"), cancel);
-    canceller.join();
-    ASSERT_TRUE(raw.is_complete());
-    const std::string& body = raw.slots[web::SLOT_BODY];
+    const web::RawAnswer raw = raw_exchange(server.url("/endless"), stop.get_token());
+    stopper.join();
+    EXPECT_EQ(raw.status, 200);
+    EXPECT_FALSE(raw.error.empty());
+    const std::string& body = raw.body;
     EXPECT_GT(body.size(), 0u);
     EXPECT_EQ(std::count(body.begin(), body.end(), 'e'), static_cast<std::ptrdiff_t>(body.size()));
 

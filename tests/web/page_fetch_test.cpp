@@ -84,7 +84,7 @@ TEST_F(PageFetchTest, OutcomeOfEachKindOfAnswer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const web::PageFetch page = web::fetch_page(c.url, LIMIT);
+        const web::PageFetch page = web::fetch_page({.url = c.url, .size_limit = LIMIT});
         EXPECT_EQ(page.status, c.status);
         EXPECT_EQ(page.final_url, c.final_url);
         EXPECT_EQ(page.redirects, c.redirects);
@@ -102,7 +102,7 @@ TEST_F(PageFetchTest, SendsTheRequestOfFetchPageTextAndGivesItsText) {
         const std::size_t first = server.request_count();
         const std::string text = web::fetch_page_text(server.url(path));
         const std::size_t second = server.request_count();
-        EXPECT_EQ(web::fetch_page(server.url(path)).text, text);
+        EXPECT_EQ(web::fetch_page({.url = server.url(path)}).text, text);
         ASSERT_EQ(server.request_count() - second, second - first);
         const auto requests = server.requests();
         for (std::size_t i = 0; i < second - first; ++i)
@@ -115,10 +115,10 @@ TEST_F(PageFetchTest, ResultPageLimitIsSixteenMegabytes) {
     EXPECT_EQ(web::RESULT_PAGE_LIMIT, limit);
     server.set_handler(
         [](const RecordedRequest& r) { return test_support::long_body(r.target == "/over" ? limit + 1 : limit, 'b'); });
-    const web::PageFetch at = web::fetch_page(server.url("/at"));
+    const web::PageFetch at = web::fetch_page({.url = server.url("/at")});
     EXPECT_FALSE(at.too_large);
     EXPECT_EQ(at.text.size(), limit);
-    const web::PageFetch over = web::fetch_page(server.url("/over"));
+    const web::PageFetch over = web::fetch_page({.url = server.url("/over")});
     EXPECT_TRUE(over.too_large);
     EXPECT_EQ(over.text, "");
     EXPECT_EQ(web::fetch_page_text(server.url("/over")), "");

@@ -281,6 +281,47 @@ TEST_F(TimedFetch, OptionsReachTheRequestAndOutValuesComeBack) {
     EXPECT_EQ(seen.header("Cookie"), "k=v");
 }
 
+// The answer says how the request ended; a time-out is no text but its own ending.
+TEST_F(TimedFetch, AnswerSaysHowTheRequestEnded) {
+    FakeHttpServer server([](const RecordedRequest& request) {
+        if (request.target == "/missing")
+            return Reply::status(404, "Not Found", {{"Set-Cookie", "A=1; path=/"}}, "gone");
+        return Reply::text("here");
+    });
+    SilentService silent;
+    int closed_port;
+    {
+        FakeHttpServer gone;
+        closed_port = gone.port();
+    }
+    struct Case {
+        const char* name;
+        std::string url;
+        web::RawAnswer::Ending ending;
+        int status;
+        std::string body;
+        std::string cookies;
+    };
+    const Case cases[] = {
+        {"answered", server.url("/"), web::RawAnswer::Ending::answered, 200, "here", ""},
+        {"an error answer is an answer", server.url("/missing"), web::RawAnswer::Ending::answered, 404, "gone", "A=1;"},
+        {"refused", "http://127.0.0.1:" + std::to_string(closed_port) + "/", web::RawAnswer::Ending::failed, 0, "", ""},
+        {"silent", silent.url(), web::RawAnswer::Ending::timed_out, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        web::RawRequest request;
+        request.url = c.url;
+        const web::RawAnswer answer = web::fetch_in_time(request, 1s);
+        EXPECT_EQ(answer.ending, c.ending);
+        EXPECT_EQ(answer.status, c.status);
+        EXPECT_EQ(answer.body, c.body);
+        EXPECT_EQ(answer.returned_cookies, c.cookies);
+        EXPECT_EQ(answer.raw_headers.starts_with("HTTP/1.1 " + std::to_string(c.status)), c.status != 0);
+        EXPECT_EQ(answer.error.empty(), c.ending != web::RawAnswer::Ending::failed);
+    }
+}
+
 TEST_F(TimedFetch, ServiceFailures) {
     int closed_port;
     {

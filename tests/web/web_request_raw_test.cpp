@@ -8,7 +8,6 @@
 #include "platform/http_transport.h"
 #include "support/fake_http_server.h"
 #include "support/gbk_literal.h"
-#include "web/fetch_record.h"
 #include "web/web_request.h"
 
 namespace {
@@ -35,20 +34,20 @@ struct RequestForm {
     std::string proxy{};
 };
 
-web::FetchRecord record_of(const RequestForm& form) {
-    return {{form.url, form.method, form.proxy, form.headers, form.body, form.cookies,
-             form.follow ? gbk(u8"真") : gbk(u8"假")}};
+web::RawRequest request_of(const RequestForm& form) {
+    web::RawRequest request;
+    request.url = form.url;
+    request.method = form.method == "POST" ? web::HttpMethod::post : web::HttpMethod::get;
+    request.proxy = form.proxy;
+    request.headers = form.headers;
+    request.post_bytes = form.body;
+    request.cookies = form.cookies;
+    request.follow_redirects = form.follow;
+    return request;
 }
 
-// Runs the request through an in-memory file, as the worker of a timed fetch does.
-web::FetchRecord run(const web::FetchRecord& request) {
-    web::MemoryFile file;
-    EXPECT_TRUE(web::write_record(file, request));
-    EXPECT_TRUE(web::web_request_raw(file));
-    file.rewind();
-    auto result = web::read_record(file);
-    EXPECT_TRUE(result.has_value());
-    return result.value_or(web::FetchRecord{});
+web::RawAnswer run(const RequestForm& form) {
+    return web::web_request_raw(request_of(form));
 }
 
 // The stored cookies of one test must not leak into the request heads of the next.
@@ -57,68 +56,6 @@ protected:
     void SetUp() override { platform::process_cookie_store().clear(); }
     void TearDown() override { platform::process_cookie_store().clear(); }
 };
-
-TEST(FetchRecordStream, RoundTripKeepsEveryByteAndSlotCount) {
-    const web::FetchRecord records[] = {
-        {{"a\0b"s, "", std::string(5000, '\xB0'), "x"}},
-        {{}},
-        {{"1", "2", "3", "4", "5", "6", "7", "8", "9"}},
-    };
-    for (const auto& record : records) {
-        web::MemoryFile file;
-        ASSERT_TRUE(web::write_record(file, record));
-        file.rewind();
-        const auto back = web::read_record(file);
-        ASSERT_TRUE(back.has_value());
-        EXPECT_EQ(back->slots, record.slots);
-    }
-}
-
-TEST(FetchRecordStream, ShorterRecordWrittenOverLeavesNoTail) {
-    web::MemoryFile file;
-    ASSERT_TRUE(web::write_record(file, {{std::string(100, 'x'), "GET", "", "", "", "", ""}}));
-    file.rewind();
-    ASSERT_TRUE(web::write_record(file, {{"short"}}));
-    EXPECT_EQ(file.bytes().size(), file.position());
-    file.rewind();
-    EXPECT_EQ(web::read_record(file)->slots, std::vector<std::string>{"short"});
-}
-
-TEST(FetchRecordStream, DamagedStreamGivesNoRecord) {
-    web::MemoryFile whole;
-    ASSERT_TRUE(web::write_record(whole, {{"http://h/", "GET", "", "", "", "", ""}}));
-    // Every cut of a good stream, and a slot count far beyond the bytes present.
-    for (std::size_t length = 0; length < whole.bytes().size(); ++length) {
-        web::MemoryFile cut;
-        cut.write(std::string_view(whole.bytes()).substr(0, length));
-        cut.rewind();
-        EXPECT_FALSE(web::read_record(cut).has_value()) << length;
-        EXPECT_EQ(cut.position(), 0u);
-    }
-    std::string huge_count = whole.bytes();
-    huge_count[4 + 7] = '\x7F';
-    web::MemoryFile file;
-    file.write(huge_count);
-    file.rewind();
-    EXPECT_FALSE(web::read_record(file).has_value());
-
-    web::MemoryFile garbage;
-    garbage.write("GET / HTTP/1.1\r\n\r\n");
-    EXPECT_FALSE(web::web_request_raw(garbage));
-    EXPECT_EQ(garbage.bytes(), "GET / HTTP/1.1\r\n\r\n");
-}
-
-TEST_F(RawRequest, RecordOfAnySlotCountComesBackWithSeven) {
-    FakeHttpServer server([](const auto&) { return Reply::text("body"); });
-    const std::vector<std::string> short_record = {server.url("/a"), "GET"};
-    const auto result = run({short_record});
-    ASSERT_EQ(result.slots.size(), 7u);
-    EXPECT_EQ(result.slots[0], "body");
-
-    auto long_record = record_of({server.url("/a")});
-    long_record.slots.push_back("extra");
-    EXPECT_EQ(run(long_record).slots.size(), 7u);
-}
 
 struct HeadCase {
     const char* name;
@@ -192,13 +129,15 @@ TEST_F(RawRequest, RequestHeadOnTheWire) {
         FakeHttpServer server;
         RequestForm form = c.form;
         form.url = server.url("") + form.url;
-        const auto result = run(record_of(form));
+        const auto result = run(form);
         const auto seen = server.wait_for_request(0);
         ASSERT_TRUE(seen.has_value());
         EXPECT_EQ(without_line(seen->raw_head, "Host: " + server.host_port() + "\r\n"), with_url(c.head, form.url));
         EXPECT_EQ(seen->header_count("Host"), 1u);
         EXPECT_EQ(seen->body, c.body_on_wire);
-        EXPECT_EQ(result.slots[0], "OK");
+        EXPECT_EQ(result.body, "OK");
+        EXPECT_EQ(result.status, 200);
+        EXPECT_EQ(result.ending, web::RawAnswer::Ending::answered);
     }
 }
 
@@ -222,7 +161,7 @@ TEST(RawHttpRequest, HostPortAndScheme) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto request = web::raw_http_request(record_of({c.url}));
+        const auto request = web::raw_http_request(request_of({c.url}));
         ASSERT_TRUE(request.has_value());
         EXPECT_EQ(request->host, c.host);
         EXPECT_EQ(request->port, c.port);
@@ -234,44 +173,43 @@ TEST(RawHttpRequest, HostPortAndScheme) {
 
 TEST(RawHttpRequest, NothingToSendGivesNoRequest) {
     for (const RequestForm& form :
-         {RequestForm{"http://example.com:70000/"}, RequestForm{"http://example.com:-1/"}, RequestForm{"http:///x"},
-          RequestForm{"http://example.com/", "PUT"}, RequestForm{"http://example.com/", "get"}}) {
-        SCOPED_TRACE(form.url + " " + form.method);
-        EXPECT_FALSE(web::raw_http_request(record_of(form)).has_value());
+         {RequestForm{"http://example.com:70000/"}, RequestForm{"http://example.com:-1/"}, RequestForm{"http:///x"}}) {
+        SCOPED_TRACE(form.url);
+        EXPECT_FALSE(web::raw_http_request(request_of(form)).has_value());
     }
 }
 
-TEST(RawHttpRequest, FlagsFromTheRecord) {
-    auto request = web::raw_http_request(record_of({"http://h/", "GET", "", "", "k=v", false, "127.0.0.1:3128"}));
+TEST(RawHttpRequest, FlagsFromTheRequest) {
+    auto request = web::raw_http_request(request_of({"http://h/", "GET", "", "", "k=v", false, "127.0.0.1:3128"}));
     ASSERT_TRUE(request.has_value());
     EXPECT_FALSE(request->follow_redirects);
     EXPECT_EQ(request->cookie_store, nullptr);
     EXPECT_EQ(request->proxy, "127.0.0.1:3128");
     EXPECT_FALSE(request->proxy_for_https);
 
-    // Only "真" follows; a blank cookie text (half- or full-width spaces) lets the store in.
-    auto record = record_of({"http://h/", "GET", "", "", " " + gbk(u8"　")});
-    record.slots[6] = "true";
-    request = web::raw_http_request(record);
-    EXPECT_FALSE(request->follow_redirects);
+    // A blank cookie text (half- or full-width spaces) lets the store in.
+    request = web::raw_http_request(request_of({"http://h/", "GET", "", "", " " + gbk(u8"　")}));
+    EXPECT_TRUE(request->follow_redirects);
     EXPECT_EQ(request->cookie_store, &platform::process_cookie_store());
     // The untrimmed cookie text still goes out.
     EXPECT_NE(request->header_block.find("Cookie: "), std::string::npos);
 }
 
-TEST_F(RawRequest, FailuresGiveAnEmptyResultForm) {
+TEST_F(RawRequest, FailuresGiveAnEmptyAnswerThatSaysSo) {
     int closed_port;
     {
         FakeHttpServer gone;
         closed_port = gone.port();
     }
-    for (const std::string& url : {"http://127.0.0.1:" + std::to_string(closed_port) + "/", "http://h/x"s}) {
+    for (const std::string& url : {"http://127.0.0.1:" + std::to_string(closed_port) + "/", "http:///x"s}) {
         SCOPED_TRACE(url);
-        auto request = record_of({url, url == "http://h/x" ? "DELETE" : "GET", "", "", "c=1"});
-        const auto result = run(request);
-        EXPECT_EQ(result.slots[0], "");
-        EXPECT_EQ(result.slots[1], "");
-        EXPECT_EQ(result.slots[5], "");
+        const auto result = run({url, "GET", "", "", "c=1"});
+        EXPECT_EQ(result.ending, web::RawAnswer::Ending::failed);
+        EXPECT_FALSE(result.error.empty());
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.body, "");
+        EXPECT_EQ(result.returned_cookies, "");
+        EXPECT_EQ(result.raw_headers, "");
     }
 }
 
@@ -287,12 +225,12 @@ TEST_F(RawRequest, SetCookieLinesReturnedAndStoredEvenPastTwoKilobytesOfHead) {
         });
         // The request's own cookie text keeps the store out of the request, not out of
         // the storing.
-        const auto result = run(record_of({server.url("/x"), "GET", "", "", "own=1"}));
-        EXPECT_EQ(result.slots[0], "hi");
-        EXPECT_EQ(result.slots[1], "A=1;B=2;");
-        EXPECT_TRUE(result.slots[5].starts_with("HTTP/1.1 200 OK\r\n"));
-        EXPECT_NE(result.slots[5].find("Set-Cookie: B=2; path=/\r\n"), std::string::npos);
-        EXPECT_GT(result.slots[5].size(), filler);
+        const auto result = run({server.url("/x"), "GET", "", "", "own=1"});
+        EXPECT_EQ(result.body, "hi");
+        EXPECT_EQ(result.returned_cookies, "A=1;B=2;");
+        EXPECT_TRUE(result.raw_headers.starts_with("HTTP/1.1 200 OK\r\n"));
+        EXPECT_NE(result.raw_headers.find("Set-Cookie: B=2; path=/\r\n"), std::string::npos);
+        EXPECT_GT(result.raw_headers.size(), filler);
         EXPECT_EQ(platform::process_cookie_store().header_for("127.0.0.1", "/"), "A=1; B=2");
     }
 }
@@ -303,9 +241,9 @@ TEST_F(RawRequest, StoredCookieGoesOutOnRawRequestsOnly) {
             return Reply::status(200, "OK", {{"Set-Cookie", "S=1; path=/"}});
         return Reply::text("x");
     });
-    run(record_of({server.url("/set")}));
-    run(record_of({server.url("/next")}));
-    run(record_of({server.url("/own"), "GET", "", "", "k=v"}));
+    run({server.url("/set")});
+    run({server.url("/next")});
+    run({server.url("/own"), "GET", "", "", "k=v"});
     web::fetch_page_text(server.url("/page"));
 
     const auto requests = server.requests();
@@ -324,8 +262,8 @@ TEST_F(RawRequest, RedirectFollowedOnlyWhenAsked) {
             return Reply::status(302, "Found", {{"Location", "/to"}}, "moved");
         return Reply::text("arrived");
     });
-    EXPECT_EQ(run(record_of({server.url("/from")})).slots[0], "arrived");
-    EXPECT_EQ(run(record_of({server.url("/from"), "GET", "", "", "", false})).slots[0], "moved");
+    EXPECT_EQ(run({server.url("/from")}).body, "arrived");
+    EXPECT_EQ(run({server.url("/from"), "GET", "", "", "", false}).body, "moved");
     EXPECT_EQ(server.request_count(), 3u);
 }
 

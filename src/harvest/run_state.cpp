@@ -1,0 +1,27 @@
+#include "harvest/run_state.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace harvest {
+
+void SharedRunState::set(RunState state) {
+    {
+        // Under the waiters' lock, so that none misses the change between its check and its wait.
+        std::lock_guard guard(mutex_);
+        state_.store(state);
+    }
+    changed_.notify_all();
+}
+
+void SharedRunState::wait(double milliseconds, const std::stop_token& stop, std::optional<RunState> wake_on) const {
+    if (std::isnan(milliseconds) || milliseconds <= 0)
+        return;
+    // Far-future waits are capped at about a century so the time point cannot overflow.
+    const auto duration = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double, std::milli>(std::min(milliseconds, 3.0e12)));
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, stop, duration, [&] { return wake_on && state_.load() == *wake_on; });
+}
+
+} // namespace harvest

@@ -1,0 +1,64 @@
+#include "run/keyword_loop.h"
+
+#include <thread>
+#include <vector>
+
+#include "harvest/harvest_keyword.h"
+#include "harvest/run_tally.h"
+#include "platform/memory_trim.h"
+#include "text/gbk.h"
+
+namespace run {
+
+namespace {
+
+// One slot of "work" for one keyword, given back however the keyword ends.
+class Slot {
+public:
+    explicit Slot(QSemaphore* work) : work_(work) {
+        if (work_)
+            work_->acquire();
+    }
+    ~Slot() {
+        if (work_)
+            work_->release();
+    }
+    Slot(const Slot&) = delete;
+    Slot& operator=(const Slot&) = delete;
+
+private:
+    QSemaphore* work_;
+};
+
+} // namespace
+
+void run_keywords(const KeywordRun& run, RunHost& host, const std::stop_token& stop) {
+    const std::vector<std::string> keyword_list = text::split(run.long_tail, "\r\n");
+    harvest::RunTally tally(run.settings, &host);
+    tally.start(static_cast<int>(keyword_list.size()));
+
+    for (const std::string& keyword : keyword_list) {
+        // The harvester leaves the result lock before the slot goes back.
+        const Slot slot(run.work.get());
+        if (stop.stop_requested())
+            return;
+        const int page_count = text::leading_number_truncated(host.pages_text());
+        const harvest::HarvestRun worker{run.run_state,   run.result_lock, host,
+                                         run.search_host, run.program_dir, run.settings,
+                                         &tally,          run.user_rules,  stop};
+        harvest::harvest_keyword(keyword, page_count, worker);
+        if (stop.stop_requested())
+            return;
+        if (!tally.requests_ended())
+            tally.keyword_done();
+        host.keyword_done();
+        if (tally.requests_ended())
+            break; // stopped after a blocked page: the keywords left are not requested
+        std::this_thread::yield();
+        platform::trim_working_set();
+    }
+    tally.finish();
+    run.run_state.wait(run.settings.end_wait_ms, stop);
+}
+
+} // namespace run

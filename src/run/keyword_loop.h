@@ -1,0 +1,47 @@
+#pragma once
+
+// One run: the long-tail keywords handed to the harvester one after another on the run's
+// own thread, each after taking a slot of the semaphore "work".
+
+#include <QSemaphore>
+
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <string>
+
+#include "harvest/entry_rules.h"
+#include "harvest/result_list.h"
+#include "harvest/run_report.h"
+#include "harvest/run_settings.h"
+#include "harvest/run_state.h"
+
+namespace run {
+
+// What a run asks of the one that started it. Each call is carried out on the UI thread
+// before it returns; once the run has ended for good, reads give empty texts and writes
+// do nothing.
+class RunHost : public harvest::ResultList, public harvest::ReportView {
+public:
+    void show_report(const harvest::RunReport&) override {}
+    virtual std::string pages_text() = 0; // 编辑框2, read again before every keyword
+    virtual void keyword_done() = 0;      // 进度条1's maximum becomes the row count
+};
+
+// One run, and what it shares with the other runs alive.
+struct KeywordRun {
+    std::string long_tail{};            // 编辑框1 as Search read it, CR LF lines
+    std::shared_ptr<QSemaphore> work{}; // the semaphore "work"; null: no slot limit
+    const harvest::SharedRunState& run_state;
+    std::mutex& result_lock; // one for every run: the keywords of two runs never overlap
+    std::string search_host{};
+    std::string program_dir{};
+    harvest::RunSettings settings = {};
+    std::shared_ptr<const harvest::UserRules> user_rules = {}; // read when Search was pressed
+};
+
+// Runs every keyword of the long-tail text, then waits settings.end_wait_ms. A stop ends
+// the run at its next step: no further request, row or wait.
+void run_keywords(const KeywordRun& run, RunHost& host, const std::stop_token& stop);
+
+} // namespace run

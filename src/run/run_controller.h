@@ -1,0 +1,127 @@
+#pragma once
+
+// Search, Pause and Stop without a window. The controller keeps the run state, the
+// enabled states of the command buttons, the status text and result_count; it starts
+// each run on a thread of its own, which it owns and ends; and it numbers the rows the
+// runs list, on the UI thread. The window connects its buttons and views to it.
+
+#include <QObject>
+
+#include <condition_variable>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+
+#include "harvest/entry_rules.h"
+#include "harvest/run_report.h"
+#include "harvest/run_settings.h"
+#include "harvest/run_state.h"
+#include "results/result_row.h"
+
+class QSemaphore;
+
+namespace run {
+
+class ResultRows;
+
+// Enabled states of 按钮_搜索, 按钮_暂停, 按钮_停止 and 按钮_保存.
+struct CommandButtons {
+    bool search = true;
+    bool pause = true;
+    bool stop = true;
+    bool save = true;
+    bool operator==(const CommandButtons&) const = default;
+};
+
+// What every run of a controller is pointed at.
+struct RunSetup {
+    std::string search_host{}; // "host" or "host:port"
+    std::string program_dir{}; // GBK path of the exclusion file's folder
+    harvest::RunSettings settings = {};
+};
+
+// Search as the window's boxes read when it is pressed (GBK).
+struct SearchRequest {
+    std::string long_tail{};    // 编辑框1, CR LF lines
+    std::string thread_count{}; // 编辑框4
+    std::shared_ptr<const harvest::UserRules> user_rules = {};
+};
+
+class RunController : public QObject {
+    Q_OBJECT
+public:
+    // `rows` lives on the UI thread and outlives the controller.
+    RunController(RunSetup setup, ResultRows& rows, QObject* parent = nullptr);
+    // Ends every run and waits for its thread: about a second at most, the time a
+    // request under way takes to notice that it is cancelled.
+    ~RunController() override;
+    RunController(const RunController&) = delete;
+    RunController& operator=(const RunController&) = delete;
+
+    // The commands of 按钮_搜索, 按钮_暂停 and 按钮_停止 (UI thread). Search starts a run
+    // when the long-tail text is not empty; one started while earlier runs are alive
+    // goes on beside them.
+    void search(SearchRequest request);
+    void pause();
+    void stop();
+    // Every run ends at its next step: a request under way is cancelled, waits end, no
+    // further row is listed. Nothing waits for the threads here.
+    void end_runs();
+
+    // 编辑框2 as it reads now; a run reads it again before every keyword.
+    void set_pages_text(std::string gbk);
+
+    harvest::RunState run_state() const { return run_state_.get(); }
+    const CommandButtons& buttons() const { return buttons_; }
+    const std::string& status_text() const { return status_; }        // 标签1
+    const std::string& result_count() const { return result_count_; } // empty until a row is listed
+    int live_runs() const;                                            // runs whose thread has not ended
+    // The free slots of the semaphore "work" while runs alive hold one; nullopt without.
+    std::optional<int> free_work_slots() const;
+
+signals:
+    void buttons_changed(const run::CommandButtons& buttons);
+    void status_changed(const std::string& gbk);
+    void progress_maximum_changed(int maximum); // 进度条1's maximum
+    void progress_filled();                     // 进度条1 shows full
+    void report_changed(const harvest::RunReport& report);
+
+private:
+    class Link;
+    struct Run {
+        std::jthread thread;
+        bool finished = false; // the thread's body has ended; guarded by finished_mutex_
+    };
+
+    void set_buttons(const CommandButtons& buttons);
+    void set_status(std::string gbk);
+    // On the UI thread, for a run.
+    void list_row(const results::ResultRow& row);
+    void keyword_done();
+    // Joins the threads of runs that have ended.
+    void reap_ended_runs();
+
+    const RunSetup setup_;
+    ResultRows& rows_;
+    harvest::SharedRunState run_state_;
+    // One lock for the life of the controller: every run uses the same one, so a second
+    // Search never replaces a lock a running harvester still holds.
+    std::mutex result_lock_;
+    // The semaphore "work" of the runs alive; a run that starts while one is alive shares
+    // it with its current count, as a second open of a named semaphore would.
+    std::weak_ptr<QSemaphore> work_;
+    CommandButtons buttons_;
+    std::string status_;
+    std::string result_count_;
+    std::string pages_text_;
+
+    std::list<std::unique_ptr<Run>> runs_; // UI thread
+    mutable std::mutex finished_mutex_;
+    std::condition_variable finished_;
+};
+
+} // namespace run

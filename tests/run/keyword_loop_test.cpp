@@ -1,0 +1,162 @@
+// A whole run without any window or event loop: the keyword loop, its slots, the pages
+// value read before every keyword, the progress after it, and how a stopped run ends.
+
+#include "run/keyword_loop.h"
+
+#include <QSemaphore>
+
+#include <atomic>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "support/fake_http_server.h"
+#include "support/result_pages.h"
+
+namespace {
+
+using test_support::FakeHttpServer;
+using test_support::RecordedRequest;
+using test_support::Reply;
+
+// The controller's side of a run, recorded.
+class FakeHost : public run::RunHost {
+public:
+    std::string pages_text() override {
+        if (on_pages_read)
+            on_pages_read();
+        if (pages.size() > 1) {
+            std::string next = pages.front();
+            pages.pop_front();
+            return next;
+        }
+        return pages.front();
+    }
+    void keyword_done() override { maxima.push_back(static_cast<int>(rows.size())); }
+    void add_row(const results::ResultRow& row) override { rows.push_back(row); }
+    void show_report(const harvest::RunReport& report) override { last = report; }
+
+    std::deque<std::string> pages{"1"}; // one text per keyword; the last one stays
+    std::function<void()> on_pages_read;
+    std::vector<int> maxima;
+    std::vector<results::ResultRow> rows;
+    harvest::RunReport last;
+};
+
+class KeywordLoop : public testing::Test {
+protected:
+    KeywordLoop() {
+        dir_ = std::filesystem::temp_directory_path() / ("keyword_loop_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        server_.set_handler([](const RecordedRequest& request) {
+            const std::string word = test_support::word_of(request);
+            return Reply::text(
+                test_support::result_page({word + std::to_string(test_support::offset_of(request)) + ".example"}),
+                "text/html; charset=utf-8");
+        });
+    }
+    ~KeywordLoop() override { std::filesystem::remove_all(dir_); }
+
+    void run(const std::string& keywords, std::shared_ptr<QSemaphore> work = {}, std::stop_token stop = {}) {
+        const run::KeywordRun keyword_run{keywords,      std::move(work), run_state, lock, server_.host_port(),
+                                          dir_.string(), {0, 0}};
+        run::run_keywords(keyword_run, host, stop);
+    }
+
+    std::vector<std::pair<std::string, int>> requests() const {
+        std::vector<std::pair<std::string, int>> out;
+        for (const auto& request : server_.requests())
+            out.emplace_back(test_support::word_of(request), test_support::offset_of(request));
+        return out;
+    }
+
+    harvest::SharedRunState run_state;
+    std::mutex lock;
+    FakeHost host;
+    FakeHttpServer server_;
+    std::filesystem::path dir_;
+};
+
+TEST_F(KeywordLoop, EveryKeywordInOrderWithThePagesValueOfItsTurn) {
+    host.pages = {"2", "0", "1"};
+    run("a\r\n\r\nb\r\nc\r\n");
+    // The blank line is an empty keyword, asked with "0" pages: nothing requested. The
+    // final line end adds no keyword; c keeps the last pages value.
+    const std::vector<std::pair<std::string, int>> expected{{"%61", 0}, {"%61", 10}, {"%62", 0}, {"%63", 0}};
+    EXPECT_EQ(requests(), expected);
+    ASSERT_EQ(host.rows.size(), 4u);
+    EXPECT_EQ(host.rows[1].site_url, "http://%6110.example/");
+    EXPECT_EQ(host.rows[1].keyword, "a");
+    EXPECT_EQ(host.rows[1].page, 2);
+    EXPECT_EQ(host.rows[1].rank, 1);
+    EXPECT_EQ(host.rows[1].rule, results::RULE_ENTRY_PATTERN);
+    // After every keyword the bar's maximum is brought up to the rows so far.
+    EXPECT_EQ(host.maxima, (std::vector<int>{2, 2, 3, 4}));
+    EXPECT_EQ(host.last.keywords_done, 4);
+    EXPECT_TRUE(host.last.finished);
+}
+
+TEST_F(KeywordLoop, EveryKeywordHoldsASlotAndGivesItBackAfterTheLock) {
+    for (const int slots : {3, 1}) {
+        SCOPED_TRACE(slots);
+        const auto work = std::make_shared<QSemaphore>(slots);
+        std::vector<int> free_while_harvesting;
+        host.on_pages_read = [&] { free_while_harvesting.push_back(work->available()); };
+        run("a\r\nb", work);
+        EXPECT_EQ(free_while_harvesting, (std::vector<int>{slots - 1, slots - 1}));
+        EXPECT_EQ(work->available(), slots);
+        EXPECT_TRUE(lock.try_lock()) << "the result lock was left";
+        lock.unlock();
+    }
+}
+
+TEST_F(KeywordLoop, RunEndedForGoodRequestsNothingMore) {
+    std::stop_source stop;
+    host.on_pages_read = [&] { stop.request_stop(); };
+    run("a\r\nb\r\nc", {}, stop.get_token());
+    EXPECT_TRUE(requests().empty());
+    EXPECT_TRUE(lock.try_lock()) << "the result lock was left";
+    lock.unlock();
+}
+
+// Pages served in order from a script: 'b' blocked, anything else unrecognised.
+TEST_F(KeywordLoop, StoppedRunEndsItsRequestsAfterABlockedPageOnly) {
+    struct Case {
+        const char* script;
+        std::size_t requests;
+        int keywords_done;
+    };
+    // Three keywords of two pages each, the run stopped from the start.
+    for (const Case& c : {Case{"uuuuub", 6, 3}, Case{"uub", 3, 1}, Case{"b", 1, 0}}) {
+        SCOPED_TRACE(c.script);
+        const std::string script = c.script;
+        auto served = std::make_shared<std::atomic<std::size_t>>(0);
+        FakeHttpServer server([script, served](const RecordedRequest&) {
+            const std::size_t index = (*served)++;
+            if (index < script.size() && script[index] == 'b')
+                return Reply::status(429, "Too Many Requests");
+            return Reply::text("<html></html>");
+        });
+        run_state.set(harvest::RunState::stopped);
+        FakeHost stopped_host;
+        stopped_host.pages = {"2"};
+        const run::KeywordRun keyword_run{"a\r\nb\r\nc", {},    run_state, lock, server.host_port(),
+                                          dir_.string(), {0, 0}};
+        run::run_keywords(keyword_run, stopped_host, {});
+        EXPECT_EQ(server.request_count(), c.requests);
+        EXPECT_EQ(stopped_host.last.keywords_total, 3);
+        EXPECT_EQ(stopped_host.last.keywords_done, c.keywords_done);
+        EXPECT_TRUE(stopped_host.last.finished);
+    }
+}
+
+} // namespace
