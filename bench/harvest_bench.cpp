@@ -113,6 +113,7 @@ void BM_page_entries(benchmark::State& state) {
 
 // A result page of 100 KB in GBK in either layout, alike in everything else: the same
 // styles, ten results with the same titles and abstracts, related searches to fill.
+// Today's layout puts every other title in a title class rather than an h3.
 std::string layout_page(bool todays) {
     std::string body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>";
     for (int i = 0; i < 300; ++i)
@@ -129,9 +130,12 @@ std::string layout_page(bool todays) {
                     "\" data-log=\"{&quot;order&quot;:" + n + ",&quot;mu&quot;:&quot;https:\\/\\/site" + n +
                     ".example.com\\/page?id=" + n +
                     "&quot;}\">\n<div class=\"c-result-content\"><article>"
-                    "<header><h3 class=\"c-title\">" +
-                    title + "</h3></header><p class=\"c-abstract\">" + abstract + "</p><span class=\"c-showurl\">site" +
-                    n + ".example.com</span></article></div></div>\n";
+                    "<header>" +
+                    // Half the titles in an h3, half in an element whose class names a title.
+                    (i % 2 == 0 ? "<h3 class=\"c-title\">" + title + "</h3>"
+                                : "<p class=\"cu-title\"><span class=\"c-title-text\">" + title + "</span></p>") +
+                    "</header><p class=\"c-abstract\">" + abstract + "</p><span class=\"c-showurl\">site" + n +
+                    ".example.com</span></article></div></div>\n";
         } else {
             body += "<div class=\"c-result\"><a href=\"/link?id=" + n + "\">" + std::to_string(i + 1) + ".&#160;" +
                     title + "</a><div class=\"abs\">" + abstract + "<br /><span class=\"site\">site" + n +

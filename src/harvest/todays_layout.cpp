@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "harvest/markup_text.h"
+#include "harvest/title_markup.h"
 #include "text/gbk.h"
 
 namespace harvest {
@@ -16,27 +17,6 @@ struct DataLogTag {
     std::size_t value_end = 0; // byte offset just past the attribute value
     std::string value;         // as written, references not yet decoded
 };
-
-// The inner markup of the first whole <h3 ...>...</h3> in `piece`; empty when none.
-std::string_view first_h3(std::string_view piece) {
-    std::size_t from = 0;
-    while (true) {
-        const std::size_t open = text::find(piece, "<h3", from, true);
-        if (open == text::npos || open + 3 >= piece.size())
-            return {};
-        const char after = piece[open + 3];
-        if (after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\r' || after == '\n') {
-            const std::size_t open_end = piece.find('>', open + 3);
-            if (open_end == std::string_view::npos)
-                return {};
-            const std::size_t close = text::find(piece, "</h3", open_end + 1, true);
-            if (close == text::npos)
-                return {};
-            return piece.substr(open_end + 1, close - open_end - 1);
-        }
-        from = open + 3;
-    }
-}
 
 // Where the start tag of a "data-log" written at `at` would lie: from the last "<"
 // before it to just past its quoted value; nothing when no quoted value follows. Only a
@@ -114,7 +94,8 @@ std::vector<PageEntry> todays_layout_entries(text::RegexObject& regex, std::stri
             continue;
         const std::size_t end = i + 1 < tags.size() ? tags[i + 1].start : page.size();
         const std::string_view container = page.substr(tags[i].value_end, end - tags[i].value_end);
-        entries.push_back({site_from_display(*site), clean_title(visible_text(first_h3(container))), *address});
+        entries.push_back({site_from_display(*site),
+                           clean_title(visible_text(title_markup(container).value_or(std::string_view{}))), *address});
     }
     return entries;
 }

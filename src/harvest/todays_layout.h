@@ -2,7 +2,8 @@
 
 // The built-in rule for the result layout the engine serves today: every result sits in
 // an element whose start tag carries a "data-log" attribute, a JSON object whose "mu"
-// member holds the result's address; the title is the first h3 after it.
+// member holds the result's address; the title is the first h3 after it or, without one,
+// the first element whose class names a title.
 
 #include <string_view>
 #include <vector>
@@ -19,8 +20,8 @@ inline constexpr std::string_view DATA_LOG_TAG_PATTERN =
     R"re(<[a-z][^\s/>]*(?:\s+[^\s"'<>/=]+(?:\s*=\s*(?:"[^"]*"|'[^']*'|[^\s"'>]+))?)*?\s+data-log\s*=\s*(?:"([^"]*)"|'([^']*)'))re";
 
 // Every entry of the page text (GBK) in page order: one for each data-log tag whose
-// value has an http or https "mu", titled by the first <h3> before the next data-log
-// tag (empty when there is none).
+// value has an http or https "mu", titled by the title markup (title_markup.h) of what lies
+// before the next data-log tag (empty when there is none).
 std::vector<PageEntry> todays_layout_entries(text::RegexObject& regex, std::string_view page_text);
 
 } // namespace harvest
