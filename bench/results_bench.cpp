@@ -59,7 +59,7 @@ QTemporaryDir& folder() {
 }
 
 void BM_csv_export(benchmark::State& state) {
-    const std::string path = folder().filePath("export.csv").toStdString();
+    const std::string path = folder().filePath(QStringLiteral("export.csv")).toStdString();
     for (auto _ : state) {
         const auto outcome = results::export_rows(rows(), results::ExportFormat::csv_utf8, path, keys());
         if (!outcome.written)
@@ -70,10 +70,10 @@ void BM_csv_export(benchmark::State& state) {
 // The same bytes, already in memory, written with one buffered write and flushed to
 // disk as the export does.
 void BM_csv_single_write(benchmark::State& state) {
-    const std::string source = folder().filePath("export.csv").toStdString();
+    const std::string source = folder().filePath(QStringLiteral("export.csv")).toStdString();
     std::ifstream in(source, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string path = folder().filePath("plain.csv").toStdString();
+    const std::string path = folder().filePath(QStringLiteral("plain.csv")).toStdString();
     for (auto _ : state) {
         std::FILE* file = std::fopen(path.c_str(), "wb");
         std::fwrite(bytes.data(), 1, bytes.size(), file);

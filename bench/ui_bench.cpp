@@ -106,7 +106,7 @@ void BM_UiStallDuringRun(benchmark::State& state) {
         for (int i = 0; i < 50; ++i)
             long_tail += "keyword" + std::to_string(i) + "\r\n";
         app::set_box_text(window.long_tail_box(), long_tail);
-        window.pages_box().setText("3");
+        window.pages_box().setText(QStringLiteral("3"));
         window.search_button().click();
         QElapsedTimer running;
         running.start();
@@ -142,7 +142,7 @@ void BM_UiStallDuringReportUpdates(benchmark::State& state) {
         for (int i = 0; i < 200; ++i)
             long_tail += "<b>keyword" + std::to_string(i) + "</b>\r\n";
         app::set_box_text(window.long_tail_box(), long_tail);
-        window.pages_box().setText("10");
+        window.pages_box().setText(QStringLiteral("10"));
         window.search_button().click();
         QElapsedTimer running;
         running.start();
@@ -176,7 +176,7 @@ void BM_TenThousandRowsMemory(benchmark::State& state) {
         for (int i = 0; i < 1000; ++i)
             long_tail += "k" + std::to_string(i) + "\r\n";
         app::set_box_text(window->long_tail_box(), long_tail);
-        window->pages_box().setText("1");
+        window->pages_box().setText(QStringLiteral("1"));
         window->search_button().click();
         std::vector<double> stalls = probe_stalls([&] { return window->runs().live_runs() > 0; });
         window->repaint();

@@ -43,7 +43,7 @@ int close_during_run_child(const std::string& program_dir) {
     app::MainWindow window(config);
     app::UnsavedRows unsaved_rows(window.results(), program_dir);
     app::set_box_text(window.long_tail_box(), "k1\r\nk2");
-    window.pages_box().setText("3");
+    window.pages_box().setText(QStringLiteral("3"));
     window.search_button().click();
 
     // Once the second page's request is under way: the question about the listed row is

@@ -126,7 +126,7 @@ TEST_F(CloseQuestionTest, ARunGoesOnWhileTheQuestionIsOpen) {
         QTemporaryDir dir;
         app::MainWindow& w = open_window(dir.path().toStdString());
         app::set_box_text(w.long_tail_box(), "k1\r\nk2\r\nk3");
-        w.pages_box().setText("3");
+        w.pages_box().setText(QStringLiteral("3"));
         w.search_button().click();
         ASSERT_TRUE(pump_until([&] { return w.results().row_count() >= 2; }));
         int closed = 0;
@@ -161,7 +161,7 @@ TEST(QtTranslations, StandardButtonsAreChineseWhateverTheLocale) {
     QLocale::setDefault(QLocale::c());
     QTranslator* translator = app::install_qt_translations();
     ASSERT_NE(translator, nullptr) << "qtbase_zh_CN.qm from qt6-translations-l10n";
-    QMessageBox box(QMessageBox::Question, "c", "t",
+    QMessageBox box(QMessageBox::Question, QStringLiteral("c"), QStringLiteral("t"),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::Ok);
     const auto shown = [&box](QMessageBox::StandardButton which) {
         QString text = box.button(which)->text();

@@ -47,7 +47,7 @@ TEST_F(MainWindowTest, EveryControlHasItsKindTextPlaceAndDefaultState) {
         {"标签1", "QLabel", {}, {272, 16, 480, 40}},
         {"超级列表框1", "QTreeView", {}, {264, 64, 504, 376}},
         {"标签4", "QLabel", u(u8"搜索页数"), {0, 416, 64, 24}},
-        {"编辑框2", "QLineEdit", "10", {72, 416, 64, 28}},
+        {"编辑框2", "QLineEdit", QStringLiteral("10"), {72, 416, 64, 28}},
         {"按钮_搜索", "QPushButton", u(u8"搜索"), {152, 416, 48, 28}},
         {"按钮_暂停", "QPushButton", u(u8"暂停"), {200, 416, 48, 28}},
         {"按钮_停止", "QPushButton", u(u8"停止"), {152, 448, 48, 32}},
@@ -57,7 +57,7 @@ TEST_F(MainWindowTest, EveryControlHasItsKindTextPlaceAndDefaultState) {
         {"标签2", "QLabel", u(u8"线程数"), {8, 496, 48, 32}},
         {"编辑框4", "QLineEdit", {}, {64, 496, 88, 24}},
         {"标签5", "QLabel", u(u8"当前版本："), {288, 519, 56, 16}},
-        {"标签6", "QLabel", "1.0", {352, 518, 48, 16}},
+        {"标签6", "QLabel", QStringLiteral("1.0"), {352, 518, 48, 16}},
         {"标签7", "QLabel", u(u8"最新版本："), {456, 512, 56, 24}},
         {"标签8", "QLabel", {}, {528, 519, 48, 16}},
         {"按钮2", "QPushButton", u(u8"使 用 前 必 看"), {608, 512, 144, 24}},
@@ -173,7 +173,7 @@ TEST_F(MainWindowTest, CreationRunsTheVersionCheckOnceBeforeInputAndAcceptsDrops
     EXPECT_EQ(expansions, 0);
     // Every change of the main keyword box, a program's included, runs the expansion.
     app::set_box_text(w.main_keyword_box(), "a");
-    w.main_keyword_box().insertPlainText("b");
+    w.main_keyword_box().insertPlainText(QStringLiteral("b"));
     EXPECT_EQ(expansions, 2);
 }
 
@@ -219,7 +219,7 @@ TEST_F(MainWindowTest, GrabOfTheWindowShowsItsChineseTexts) {
     const QImage image = w.grab().toImage();
     ASSERT_EQ(image.size(), QSize(781, 565) * w.devicePixelRatio());
     // Saved for the README; the picture is checked by eye.
-    EXPECT_TRUE(image.save(QDir::current().filePath("main_window.png")));
+    EXPECT_TRUE(image.save(QDir::current().filePath(QStringLiteral("main_window.png"))));
     w.hide();
 }
 

@@ -159,7 +159,7 @@ TEST_F(ResultListCommands, OpensSelectedAddressesAndAsksBeforeMoreThanTen) {
         opened.urls.clear();
         select({3, 1});
         run(open_addresses, via);
-        EXPECT_EQ(opened.urls, (QStringList{"http://site1.com/", "http://site3.com/"}));
+        EXPECT_EQ(opened.urls, (QStringList{QStringLiteral("http://site1.com/"), QStringLiteral("http://site3.com/")}));
     }
 
     // Ten open without a question; eleven ask, and No opens nothing.
@@ -186,7 +186,7 @@ TEST_F(ResultListCommands, OpensSelectedAddressesAndAsksBeforeMoreThanTen) {
     const QRect cell = view().visualRect(window().results().index(5, 1));
     QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(view().viewport(), Qt::LeftButton, {}, cell.center());
-    EXPECT_EQ(opened.urls, QStringList{"http://site5.com/"});
+    EXPECT_EQ(opened.urls, QStringList{QStringLiteral("http://site5.com/")});
 }
 
 TEST_F(ResultListCommands, DeduplicatesBySiteAndByDomainWithoutTouchingTheStatus) {
@@ -228,7 +228,8 @@ TEST_F(ResultListCommands, ExportsTheListWithoutChangingAnything) {
     window().set_status("status");
     window().state().saved_text = "saved\r\n";
     for (const Via via : {Via::shortcut, Via::menu}) {
-        const QString path = directory.filePath(via == Via::menu ? "menu.csv" : "key.csv");
+        const QString path =
+            directory.filePath(via == Via::menu ? QStringLiteral("menu.csv") : QStringLiteral("key.csv"));
         app::export_seam::set_next_choice(app::ExportChoice{path, results::ExportFormat::csv_gbk});
         run(export_rows, via);
         QFile file(path);
@@ -252,11 +253,11 @@ TEST_F(ResultListCommands, ExportsTheListWithoutChangingAnything) {
 
 TEST_F(ResultListCommands, AFailedExportNamesTheFileAndTheReason) {
     add_rows({{"http://a.com/", "a"}});
-    QFile blocker(directory.filePath("plain-file"));
+    QFile blocker(directory.filePath(QStringLiteral("plain-file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.write("kept");
     blocker.close();
-    const QString path = directory.filePath("plain-file/out.xlsx");
+    const QString path = directory.filePath(QStringLiteral("plain-file/out.xlsx"));
     app::export_seam::set_next_choice(app::ExportChoice{path, results::ExportFormat::xlsx});
     seam::set_next_answer(app::MessageAnswer::ok);
     run(export_rows, Via::shortcut);
@@ -265,7 +266,7 @@ TEST_F(ResultListCommands, AFailedExportNamesTheFileAndTheReason) {
     EXPECT_TRUE(seam::last_shown().text.startsWith(QStringLiteral("导出失败：")));
     EXPECT_TRUE(seam::last_shown().text.contains(path));
     EXPECT_TRUE(seam::last_shown().text.contains(QStringLiteral("Not a directory")));
-    EXPECT_EQ(QDir(directory.path()).entryList(QDir::Files), QStringList{"plain-file"});
+    EXPECT_EQ(QDir(directory.path()).entryList(QDir::Files), QStringList{QStringLiteral("plain-file")});
 }
 
 TEST_F(ResultListCommands, CancellingTheProgressLeavesNoFile) {
@@ -273,7 +274,7 @@ TEST_F(ResultListCommands, CancellingTheProgressLeavesNoFile) {
     for (int i = 0; i < 20000; ++i)
         rows.push_back({"http://site" + std::to_string(i) + ".com/", "t"});
     add_rows(rows);
-    const QString path = directory.filePath("big.jsonl");
+    const QString path = directory.filePath(QStringLiteral("big.jsonl"));
     int steps = 0;
     app::export_seam::set_progress_hook([&](QProgressDialog& progress) {
         if (++steps == 2)

@@ -59,8 +59,8 @@ protected:
 
     void start(app::MainWindow& w, const std::string& long_tail, const char* page_count, const char* threads = "") {
         app::set_box_text(w.long_tail_box(), long_tail);
-        w.pages_box().setText(page_count);
-        w.thread_count_box().setText(threads);
+        w.pages_box().setText(QString::fromUtf8(page_count));
+        w.thread_count_box().setText(QString::fromUtf8(threads));
         w.search_button().click();
     }
 };
@@ -94,9 +94,9 @@ TEST_F(RunControlTest, ARunReadsTheBoxesAndShowsItsRowsInTheWindow) {
         if (!changed.exchange(true)) {
             // Typed while the first page is being answered.
             auto type = [&w] {
-                w.pages_box().setText("1");
+                w.pages_box().setText(QStringLiteral("1"));
                 app::set_box_text(w.long_tail_box(), "zz");
-                w.thread_count_box().setText("1");
+                w.thread_count_box().setText(QStringLiteral("1"));
             };
             platform::call_blocking(&w, type);
         }

@@ -80,7 +80,7 @@ TEST_F(RunReportTest, PlaceAndEmptyUntilTheFirstRequest) {
     EXPECT_EQ(w.size(), QSize(781, 565));
 
     // A run whose pages value is 0 makes no request: the line stays empty.
-    w.pages_box().setText("0");
+    w.pages_box().setText(QStringLiteral("0"));
     search("a\r\nb");
     EXPECT_TRUE(line.text().isEmpty());
     EXPECT_TRUE(line.toolTip().isEmpty());
@@ -101,7 +101,7 @@ TEST_F(RunReportTest, RunThatMetEveryKindOfPage) {
         return Reply::text("<html>new layout</html>", "text/html; charset=utf-8");
     });
     app::MainWindow& w = open_window();
-    w.pages_box().setText("1");
+    w.pages_box().setText(QStringLiteral("1"));
     search("e\r\nz\r\n<b>x</b>\r\nb\r\nf");
 
     EXPECT_EQ(report().text(),
@@ -131,7 +131,7 @@ TEST_F(RunReportTest, CountsDownWhileARunWaitsAfterABlockedPage) {
     settings.run_settings.first_back_off_ms = 3000;
     settings.run_settings.longest_back_off_ms = 3000;
     window_ = std::make_unique<app::MainWindow>(settings, app::service_hooks([] {}));
-    window_->pages_box().setText("2");
+    window_->pages_box().setText(QStringLiteral("2"));
     app::set_box_text(window_->long_tail_box(), "k");
     window_->search_button().click();
     const QString waiting = utf8(u8" · 等待 3 秒");
@@ -160,7 +160,7 @@ TEST_F(RunReportTest, SuggestionRequestsAndTheirFailures) {
         << report().toolTip().toStdString();
 
     // After a run the suggestion counts follow the run's.
-    w.pages_box().setText("1");
+    w.pages_box().setText(QStringLiteral("1"));
     search("k");
     EXPECT_TRUE(report().text().endsWith(utf8(u8" · 新增 0 | 联想 请求 2 · 失败 1"))) << report().text().toStdString();
 }

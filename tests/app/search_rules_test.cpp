@@ -36,7 +36,7 @@ protected:
     void prepare_stopped_window() {
         app::MainWindow& w = window();
         app::set_box_text(w.long_tail_box(), "kw");
-        w.pages_box().setText("1");
+        w.pages_box().setText(QStringLiteral("1"));
         click("按钮_停止");
         stopped_status_ = w.status_label().text();
     }
@@ -88,7 +88,7 @@ TEST_F(SearchRulesTest, Utf8RulesReachTheRun) {
     });
     app::MainWindow& w = window();
     app::set_box_text(w.long_tail_box(), "kw");
-    w.pages_box().setText("1");
+    w.pages_box().setText(QStringLiteral("1"));
     click("按钮_搜索");
     EXPECT_EQ(seam::shown_count(), 0);
     ASSERT_TRUE(pump_until([&] { return w.results().rows().size() == 1; }));

@@ -107,7 +107,7 @@ TEST_F(ServicesTest, VersionCheckOutcomes) {
         }
         EXPECT_EQ(latest_label().text(), QString::fromUtf8(published.c_str()));
         EXPECT_EQ(latest_label().isEnabled(), c.label_enabled);
-        EXPECT_EQ(opened.urls, c.home_opened ? QStringList{"http://home.example/"} : QStringList{});
+        EXPECT_EQ(opened.urls, c.home_opened ? QStringList{QStringLiteral("http://home.example/")} : QStringList{});
         EXPECT_EQ(program_ends, c.home_opened ? 1 : 0);
         EXPECT_EQ(window_->version_timer().interval(), 0);
         EXPECT_FALSE(window_->version_timer().isActive());

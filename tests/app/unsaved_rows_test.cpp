@@ -78,7 +78,7 @@ protected:
     }
     void start(app::MainWindow& w, const std::string& long_tail, const char* page_count) {
         app::set_box_text(w.long_tail_box(), long_tail);
-        w.pages_box().setText(page_count);
+        w.pages_box().setText(QString::fromUtf8(page_count));
         w.search_button().click();
     }
     bool ended(app::MainWindow& w) { return runs_ended(w); }

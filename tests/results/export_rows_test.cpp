@@ -204,7 +204,7 @@ TEST_F(ExportRows, EachFormatReadsBackAsTheRows) {
     {
         SCOPED_TRACE("CSV UTF-8");
         ASSERT_TRUE(run(ExportFormat::csv_utf8, target("a.csv")).written);
-        const std::string bytes = read_all(directory.filePath("a.csv"));
+        const std::string bytes = read_all(directory.filePath(QStringLiteral("a.csv")));
         ASSERT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
         EXPECT_EQ(parse_csv(std::string_view(bytes).substr(3)), expected_table());
         // Quoted only where needed.
@@ -215,27 +215,28 @@ TEST_F(ExportRows, EachFormatReadsBackAsTheRows) {
     {
         SCOPED_TRACE("CSV GBK");
         ASSERT_TRUE(run(ExportFormat::csv_gbk, target("b.csv")).written);
-        const std::string bytes = read_all(directory.filePath("b.csv"));
+        const std::string bytes = read_all(directory.filePath(QStringLiteral("b.csv")));
         EXPECT_EQ(parse_csv(text::ansi_to_utf8(bytes)), expected_table());
         EXPECT_NE(bytes.find("\"" + gbk(u8"中文,标题") + "\""), std::string::npos);
     }
     {
         SCOPED_TRACE("JSON Lines");
         ASSERT_TRUE(run(ExportFormat::json_lines, target("c.jsonl")).written);
-        EXPECT_EQ(parse_json_lines(read_all(directory.filePath("c.jsonl"))), expected_table());
+        EXPECT_EQ(parse_json_lines(read_all(directory.filePath(QStringLiteral("c.jsonl")))), expected_table());
     }
     {
         SCOPED_TRACE("xlsx");
         ASSERT_TRUE(run(ExportFormat::xlsx, target("d.xlsx")).written);
-        EXPECT_EQ(parse_xlsx(directory.filePath("d.xlsx")), expected_table());
+        EXPECT_EQ(parse_xlsx(directory.filePath(QStringLiteral("d.xlsx"))), expected_table());
     }
     // Nothing but the four files: no temporary file stays behind.
-    EXPECT_EQ(files_in(directory), (QStringList{"a.csv", "b.csv", "c.jsonl", "d.xlsx"}));
+    EXPECT_EQ(files_in(directory), (QStringList{QStringLiteral("a.csv"), QStringLiteral("b.csv"),
+                                                QStringLiteral("c.jsonl"), QStringLiteral("d.xlsx")}));
 }
 
 TEST_F(ExportRows, ATargetThatCannotBeWrittenFailsWithTheReason) {
     // A folder that is a regular file: even root cannot create a file below it.
-    QFile blocker(directory.filePath("plain-file"));
+    QFile blocker(directory.filePath(QStringLiteral("plain-file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     for (const auto format :
@@ -245,7 +246,7 @@ TEST_F(ExportRows, ATargetThatCannotBeWrittenFailsWithTheReason) {
         EXPECT_FALSE(outcome.cancelled);
         EXPECT_EQ(outcome.error, "Not a directory");
     }
-    EXPECT_EQ(files_in(directory), QStringList{"plain-file"});
+    EXPECT_EQ(files_in(directory), QStringList{QStringLiteral("plain-file")});
 }
 
 std::vector<results::ResultRow> many_rows(int count) {
@@ -262,7 +263,7 @@ TEST_F(ExportRows, AFailedWriteKeepsTheEarlierFile) {
         GTEST_SKIP() << "no limit on a file's size makes a write fail half-way (Windows)";
     const std::string path = target("kept.csv");
     ASSERT_TRUE(run(ExportFormat::csv_utf8, path).written);
-    const std::string earlier = read_all(directory.filePath("kept.csv"));
+    const std::string earlier = read_all(directory.filePath(QStringLiteral("kept.csv")));
 
     std::optional<test_support::FileSizeLimit> limit(std::in_place, 4 * 1024);
     const auto csv = run(ExportFormat::csv_utf8, path, many_rows(100000));
@@ -273,8 +274,8 @@ TEST_F(ExportRows, AFailedWriteKeepsTheEarlierFile) {
     EXPECT_EQ(csv.error, "File too large");
     EXPECT_FALSE(xlsx.written);
     EXPECT_FALSE(xlsx.error.empty());
-    EXPECT_EQ(read_all(directory.filePath("kept.csv")), earlier);
-    EXPECT_EQ(files_in(directory), QStringList{"kept.csv"});
+    EXPECT_EQ(read_all(directory.filePath(QStringLiteral("kept.csv"))), earlier);
+    EXPECT_EQ(files_in(directory), QStringList{QStringLiteral("kept.csv")});
 }
 
 TEST_F(ExportRows, CancellingLeavesNoFileAndKeepsTheEarlierOne) {
@@ -295,7 +296,7 @@ TEST_F(ExportRows, CancellingLeavesNoFileAndKeepsTheEarlierOne) {
             EXPECT_FALSE(outcome.written);
             calls = 0;
         }
-        EXPECT_EQ(files_in(dir), QStringList{"existing"});
+        EXPECT_EQ(files_in(dir), QStringList{QStringLiteral("existing")});
         EXPECT_EQ(read_all(QString::fromStdString(existing)), "earlier");
     }
 }
