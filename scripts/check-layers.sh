@@ -21,8 +21,8 @@ declare -A allowed=(
 
 failures=0
 for layer in "${!allowed[@]}"; do
-    for file in "$root"/src/"$layer"/*.h "$root"/src/"$layer"/*.cpp; do
-        [[ -e "$file" ]] || continue
+    # A layer's subfolders (the app's) belong to it.
+    while IFS= read -r file; do
         relative=${file#"$root"/}
         while IFS= read -r line; do
             number=${line%%:*}
@@ -45,7 +45,7 @@ for layer in "${!allowed[@]}"; do
                 fi
             fi
         done < <(grep -n '#include' "$file")
-    done
+    done < <(find "$root/src/$layer" -name '*.h' -o -name '*.cpp')
 done
 
 # Only the platform layer knows which system it runs on.
