@@ -12,7 +12,8 @@ constexpr double SHORTEN_PER_PAGE = 0.0002;
 } // namespace
 
 SessionPace::SessionPace(const RunSettings& settings)
-    : longest_interval_ms_(settings.first_back_off_ms), first_interval_ms_(settings.first_back_off_ms / 100) {}
+    : learns_(settings.learn_pace), longest_interval_ms_(settings.first_back_off_ms),
+      first_interval_ms_(settings.first_back_off_ms / 100) {}
 
 double SessionPace::interval_ms() const {
     std::lock_guard guard(mutex_);
@@ -53,22 +54,11 @@ void SessionPace::page_fetched(PageClass page_class, Clock::time_point start) {
         if (passed_++ == 0)
             first_passed_start_ = start;
         break;
-    case PageClass::blocked: {
-        if (passed_ > 0) {
-            const double spacing_ms = std::chrono::duration<double, std::milli>(start - first_passed_start_).count() /
-                                      static_cast<double>(passed_);
-            const double widen = std::clamp(1 + 20.0 / passed_, 1.1, 2.0);
-            interval_ms_ = std::max(interval_ms_, spacing_ms * widen);
-        } else if (interval_ms_ <= 0) {
-            interval_ms_ = first_interval_ms_;
-        }
-        // Otherwise a block before any page passed leaves the interval as it is: another
-        // run's block just before it has widened it already, or the engine's penalty
-        // outlasted the back-off, which the back-off's doubling answers.
-        interval_ms_ = std::min(interval_ms_, longest_interval_ms_);
+    case PageClass::blocked:
+        if (learns_)
+            learn_from_block(start);
         measure_afresh();
         break;
-    }
     case PageClass::failed:
         break; // says nothing of the engine's limit
     }
@@ -77,6 +67,21 @@ void SessionPace::page_fetched(PageClass page_class, Clock::time_point start) {
 void SessionPace::back_off_ended() {
     std::lock_guard guard(mutex_);
     measure_afresh();
+}
+
+void SessionPace::learn_from_block(Clock::time_point start) {
+    if (passed_ > 0) {
+        const double spacing_ms =
+            std::chrono::duration<double, std::milli>(start - first_passed_start_).count() / passed_;
+        const double widen = std::clamp(1 + 20.0 / passed_, 1.1, 2.0);
+        interval_ms_ = std::max(interval_ms_, spacing_ms * widen);
+    } else if (interval_ms_ <= 0) {
+        interval_ms_ = first_interval_ms_;
+    }
+    // Otherwise a block before any page passed leaves the interval as it is: another run's
+    // block just before it has widened it already, or the engine's penalty outlasted the
+    // back-off, which the back-off's doubling answers.
+    interval_ms_ = std::min(interval_ms_, longest_interval_ms_);
 }
 
 void SessionPace::measure_afresh() {

@@ -12,7 +12,8 @@
 // one after many pages that it was close. Each page with entries shortens the interval
 // by 0.02 %, so that a pace that has become too slow creeps back over hours, not pages.
 //
-// Shared by the runs alive; every member may be called from any thread.
+// Settings that turn learning off leave the interval at 0. Shared by the runs alive;
+// every member may be called from any thread.
 
 #include <chrono>
 #include <mutex>
@@ -48,8 +49,10 @@ public:
     void back_off_ended();
 
 private:
+    void learn_from_block(Clock::time_point start);
     void measure_afresh();
 
+    const bool learns_;
     const double longest_interval_ms_;
     const double first_interval_ms_; // after a block before any page passed
 

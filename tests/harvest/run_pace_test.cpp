@@ -267,6 +267,14 @@ TEST(SessionPace, IntervalLearntFromTheSpacingThatWasBlocked) {
         }
         EXPECT_NEAR(session.interval_ms(), c.interval_ms, 1e-6 * c.interval_ms + 1e-9) << c.name;
     }
+
+    // Learning turned off: the back-off alone.
+    harvest::SessionPace back_off_alone({.learn_pace = false});
+    const Clock::time_point zero = Clock::now();
+    back_off_alone.page_fetched(PageClass::unrecognised, zero);
+    back_off_alone.page_fetched(PageClass::blocked, zero + std::chrono::seconds(2));
+    back_off_alone.page_fetched(PageClass::blocked, zero + std::chrono::seconds(3));
+    EXPECT_EQ(back_off_alone.interval_ms(), 0);
 }
 
 TEST(SessionPace, RequestsOfEveryRunStartAnIntervalApart) {
