@@ -151,7 +151,7 @@ void pacing_run(benchmark::State& state, bool learn_pace) {
     std::filesystem::remove_all(dir);
 
     const double per_hour = report.entries / SIMULATED_HOURS;
-    state.counters["ratio"] = per_hour / (pages_a_minute * 60);
+    state.counters["of_R_x_60"] = per_hour / (pages_a_minute * 60);
     state.counters["blocked"] = report.blocked;
     state.counters["entries_per_hour"] = per_hour;
     state.counters["rows"] = report.rows;
@@ -190,6 +190,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     CounterReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n"); // past the table's last colour code
     for (const char* rate : {"10", "20"}) {
         const auto paced = reporter.counters.find(std::string("BM_paced/") + rate);
         const auto alone = reporter.counters.find(std::string("BM_back_off_alone/") + rate);
@@ -198,8 +199,8 @@ int main(int argc, char** argv) {
         std::printf("R = %s pages a minute: pages with entries per simulated hour / (R x 60) = %.3f with the pace "
                     "(%.0f blocked, interval %.1f s), %.3f with the back-off alone (%.0f blocked) (goal: at least "
                     "%.1f)\n",
-                    rate, paced->second["ratio"], paced->second["blocked"], paced->second["interval_s"],
-                    alone->second["ratio"], alone->second["blocked"], GOAL);
+                    rate, paced->second["of_R_x_60"], paced->second["blocked"], paced->second["interval_s"],
+                    alone->second["of_R_x_60"], alone->second["blocked"], GOAL);
     }
     benchmark::Shutdown();
     return 0;

@@ -150,8 +150,8 @@ pair("page classification vs page step, 100 KB page without entries (time)", "pa
 pair("page step, today's layout vs old layout, 100 KB (time)", "harvest_bench", "BM_page_step_todays_layout", "BM_page_step_old_layout", "<= 2", "time")
 pair("CSV export of 1,000,000 rows vs one buffered write (speed)", "results_bench", "BM_csv_export", "BM_csv_single_write", ">= 0.5", "speed")
 pair("deduplicate by domain, 1,000,000 rows vs a hash-set pass (time)", "results_bench", "BM_deduplicate_by_domain", "BM_hash_set_of_hosts", "<= 2", "time")
-counter_beside("pages with entries per hour / (R x 60), R = 10, with the pace vs back-off alone", "pacing_bench", "BM_paced/10", "BM_back_off_alone/10", "ratio", "blocked", ">= 0.8")
-counter_beside("pages with entries per hour / (R x 60), R = 20, with the pace vs back-off alone", "pacing_bench", "BM_paced/20", "BM_back_off_alone/20", "ratio", "blocked", ">= 0.8")
+counter_beside("pages with entries per hour / (R x 60), R = 10, with the pace vs back-off alone", "pacing_bench", "BM_paced/10", "BM_back_off_alone/10", "of_R_x_60", "blocked", ">= 0.8")
+counter_beside("pages with entries per hour / (R x 60), R = 20, with the pace vs back-off alone", "pacing_bench", "BM_paced/20", "BM_back_off_alone/20", "of_R_x_60", "blocked", ">= 0.8")
 
 header = ("goal", "figure", "baseline", "ratio", "CPU ratio", "target", "")
 widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
