@@ -106,9 +106,23 @@ def counter(what, bench, name, field, goal):
         rows.append((what, "-", "-", "-", "-", goal, "not run"))
         return
     value = run[field]
+    rows.append((what, f"{value:.2f} {field}", "-", f"{value:.2f}", "-", goal, "met" if meets(value, goal) else "NOT met"))
+
+def meets(value, goal):
     op, limit = goal.split()[0], float(goal.split()[-1])
-    met = value < limit if op == "<" else value <= limit
-    rows.append((what, f"{value:.2f} {field}", "-", f"{value:.2f}", "-", goal, "met" if met else "NOT met"))
+    return {"<": value < limit, "<=": value <= limit, ">": value > limit, ">=": value >= limit}[op]
+
+def counter_beside(what, bench, name, base, field, note, goal):
+    """A counter of one run beside the same counter of its baseline run, each with a note counter."""
+    runs = load(bench)
+    run = pick(runs, name) if runs else None
+    other = pick(runs, base) if runs else None
+    if not run or not other or field not in run or field not in other:
+        rows.append((what, "-", "-", "-", "-", goal, "not run"))
+        return
+    value = run[field]
+    rows.append((what, f"{value:.3f} ({run.get(note, 0):.0f} {note})", f"{other[field]:.3f} ({other.get(note, 0):.0f} {note})",
+                 f"{value:.3f}", "-", goal, "met" if meets(value, goal) else "NOT met"))
 
 pair("utf8_to_ansi 1 MB vs ICU two-step (speed)", "code_page_bench", "BM_utf8_to_ansi", "BM_icu_utf8_to_gbk", ">= 0.8", "speed")
 pair("ansi_to_utf8 1 MB vs ICU two-step (speed)", "code_page_bench", "BM_ansi_to_utf8", "BM_icu_gbk_to_utf8", ">= 0.8", "speed")
@@ -136,6 +150,8 @@ pair("page classification vs page step, 100 KB page without entries (time)", "pa
 pair("page step, today's layout vs old layout, 100 KB (time)", "harvest_bench", "BM_page_step_todays_layout", "BM_page_step_old_layout", "<= 2", "time")
 pair("CSV export of 1,000,000 rows vs one buffered write (speed)", "results_bench", "BM_csv_export", "BM_csv_single_write", ">= 0.5", "speed")
 pair("deduplicate by domain, 1,000,000 rows vs a hash-set pass (time)", "results_bench", "BM_deduplicate_by_domain", "BM_hash_set_of_hosts", "<= 2", "time")
+counter_beside("pages with entries per hour / (R x 60), R = 10, with the pace vs back-off alone", "pacing_bench", "BM_paced/10", "BM_back_off_alone/10", "of_R_x_60", "blocked", ">= 0.8")
+counter_beside("pages with entries per hour / (R x 60), R = 20, with the pace vs back-off alone", "pacing_bench", "BM_paced/20", "BM_back_off_alone/20", "of_R_x_60", "blocked", ">= 0.8")
 
 header = ("goal", "figure", "baseline", "ratio", "CPU ratio", "target", "")
 widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "app/gbk_qstring.h"
@@ -27,6 +29,14 @@ QString problem_line(const harvest::ReportProblem& problem) {
            gbk_to_qstring(line);
 }
 
+// Tenths below 10 s, whole seconds from 10 on, never less than 0.1.
+std::string interval_seconds(double seconds) {
+    const long long tenths = std::max(1LL, std::llround(seconds * 10));
+    if (tenths < 100)
+        return number(static_cast<int>(tenths / 10)) + "." + number(static_cast<int>(tenths % 10));
+    return std::to_string(std::llround(seconds));
+}
+
 } // namespace
 
 std::string report_line(const harvest::RunReport* run, const SuggestionTally& suggestions) {
@@ -37,6 +47,8 @@ std::string report_line(const harvest::RunReport* run, const SuggestionTally& su
                ui_texts::report_no_results() + number(run->no_results) + ui_texts::report_unrecognised() +
                number(run->unrecognised) + ui_texts::report_blocked() + number(run->blocked) +
                ui_texts::report_failed() + number(run->failed) + ui_texts::report_rows() + number(run->rows);
+        if (run->interval_seconds > 0)
+            line += ui_texts::report_interval() + interval_seconds(run->interval_seconds) + ui_texts::report_seconds();
         if (run->wait_seconds > 0)
             line += ui_texts::report_wait() + number(run->wait_seconds) + ui_texts::report_seconds();
     }

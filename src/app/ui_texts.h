@@ -28,8 +28,9 @@ SITEHARVEST_GBK_TEXT(notes_caption, u8"使 用 前 必 看")
 SITEHARVEST_GBK_TEXT(update_caption, u8"温馨提示：")
 SITEHARVEST_GBK_TEXT(update_question, u8"已检测到最新版本，当前版本不可用，是否更新")
 
-// The run report 运行报告: "关键词 K/N · 页面 P · ... · 新增 R", then " · 等待 S 秒" while
-// a run waits, then " | 联想 请求 Q · 失败 F" once suggestions were requested.
+// The run report 运行报告: "关键词 K/N · 页面 P · ... · 新增 R", then " · 间隔 N 秒" while
+// requests keep an interval, " · 等待 S 秒" while a run waits, then " | 联想 请求 Q · 失败 F"
+// once suggestions were requested.
 SITEHARVEST_GBK_TEXT(report_keywords, u8"关键词 ")
 SITEHARVEST_GBK_TEXT(report_pages, u8" · 页面 ")
 SITEHARVEST_GBK_TEXT(report_entries, u8" · 有结果 ")
@@ -38,6 +39,7 @@ SITEHARVEST_GBK_TEXT(report_unrecognised, u8" · 未识别 ")
 SITEHARVEST_GBK_TEXT(report_blocked, u8" · 被拦截 ")
 SITEHARVEST_GBK_TEXT(report_failed, u8" · 失败 ")
 SITEHARVEST_GBK_TEXT(report_rows, u8" · 新增 ")
+SITEHARVEST_GBK_TEXT(report_interval, u8" · 间隔 ")
 SITEHARVEST_GBK_TEXT(report_wait, u8" · 等待 ")
 SITEHARVEST_GBK_TEXT(report_seconds, u8" 秒")
 SITEHARVEST_GBK_TEXT(report_suggestions, u8"联想 请求 ")

@@ -15,6 +15,7 @@
 
 namespace harvest {
 
+class RunPace;
 class RunTally;
 
 // What one harvesting worker shares with its run.
@@ -25,9 +26,10 @@ struct HarvestRun {
     std::string search_host{}; // "host" or "host:port"
     std::string program_dir{}; // GBK path of the exclusion file's folder
     RunSettings settings = {};
-    RunTally* tally = nullptr;                        // the run's page counts and back-off; null: the keyword's own
+    RunTally* tally = nullptr;                        // the run's page counts; null: the keyword's own
     std::shared_ptr<const UserRules> user_rules = {}; // the rules file's, read when Search was pressed
     std::stop_token stop = {};                        // the run ends for good: no further request, row or wait
+    RunPace* pace = nullptr;                          // the run's waits between requests; null: the keyword's own
 };
 
 // Harvests the result pages of one long-tail keyword (GBK) into the result list. Before

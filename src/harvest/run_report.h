@@ -32,6 +32,7 @@ struct RunReport {
     int failed = 0;
     int rows = 0;                       // rows this run listed
     int wait_seconds = 0;               // seconds left of the wait after a blocked page; 0 when not waiting
+    double interval_seconds = 0;        // kept between the starts of page requests; 0: none
     bool finished = false;              // no further request will be made
     std::deque<ReportProblem> problems; // newest first, at most PROBLEMS_KEPT
 };

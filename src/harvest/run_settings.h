@@ -11,6 +11,9 @@ struct RunSettings {
     // each further blocked page until a page with entries, up to the longest.
     double first_back_off_ms = 300000;
     double longest_back_off_ms = 3600000;
+    // After a blocked page, keep an interval between the starts of page requests; off, the
+    // back-off alone slows the run (the pacing benchmark's baseline).
+    bool learn_pace = true;
 };
 
 } // namespace harvest

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "harvest/harvest_keyword.h"
+#include "harvest/run_pace.h"
 #include "harvest/run_tally.h"
 #include "platform/memory_trim.h"
 #include "text/gbk.h"
@@ -30,33 +31,49 @@ private:
     QSemaphore* work_;
 };
 
-} // namespace
-
-void run_keywords(const KeywordRun& run, RunHost& host, const std::stop_token& stop) {
-    const std::vector<std::string> keyword_list = text::split(run.long_tail, "\r\n");
-    harvest::RunTally tally(run.settings, &host);
+// Every keyword in turn. False when the run was ended for good on the way.
+bool harvest_keywords(const std::vector<std::string>& keyword_list, const KeywordRun& run, RunHost& host,
+                      harvest::RunTally& tally, const std::stop_token& stop) {
+    // The run counts as making requests while this lives: not in its wait at the end.
+    harvest::RunPace pace(run.settings, run.pace, &tally);
     tally.start(static_cast<int>(keyword_list.size()));
-
     for (const std::string& keyword : keyword_list) {
         // The harvester leaves the result lock before the slot goes back.
         const Slot slot(run.work.get());
         if (stop.stop_requested())
-            return;
+            return false;
         const int page_count = text::leading_number_truncated(host.pages_text());
-        const harvest::HarvestRun worker{run.run_state,   run.result_lock, host,
-                                         run.search_host, run.program_dir, run.settings,
-                                         &tally,          run.user_rules,  stop};
+        const harvest::HarvestRun worker{run.run_state,
+                                         run.result_lock,
+                                         host,
+                                         run.search_host,
+                                         run.program_dir,
+                                         run.settings,
+                                         &tally,
+                                         run.user_rules,
+                                         stop,
+                                         &pace};
         harvest::harvest_keyword(keyword, page_count, worker);
         if (stop.stop_requested())
-            return;
-        if (!tally.requests_ended())
+            return false;
+        if (!pace.requests_ended())
             tally.keyword_done();
         host.keyword_done();
-        if (tally.requests_ended())
-            break; // stopped after a blocked page: the keywords left are not requested
+        if (pace.requests_ended())
+            break; // stopped during a wait: the keywords left are not requested
         std::this_thread::yield();
         platform::trim_working_set();
     }
+    return true;
+}
+
+} // namespace
+
+void run_keywords(const KeywordRun& run, RunHost& host, const std::stop_token& stop) {
+    const std::vector<std::string> keyword_list = text::split(run.long_tail, "\r\n");
+    harvest::RunTally tally(&host);
+    if (!harvest_keywords(keyword_list, run, host, tally, stop))
+        return;
     tally.finish();
     run.run_state.wait(run.settings.end_wait_ms, stop);
 }

@@ -15,6 +15,7 @@
 #include "harvest/run_report.h"
 #include "harvest/run_settings.h"
 #include "harvest/run_state.h"
+#include "harvest/session_pace.h"
 
 namespace run {
 
@@ -38,6 +39,7 @@ struct KeywordRun {
     std::string program_dir{};
     harvest::RunSettings settings = {};
     std::shared_ptr<const harvest::UserRules> user_rules = {}; // read when Search was pressed
+    harvest::SessionPace* pace = nullptr;                      // the pace of the program's session; null: the run's own
 };
 
 // Runs every keyword of the long-tail text, then waits settings.end_wait_ms. A stop ends

@@ -55,7 +55,7 @@ private:
 };
 
 RunController::RunController(RunSetup setup, ResultRows& rows, QObject* parent)
-    : QObject(parent), setup_(std::move(setup)), rows_(rows) {}
+    : QObject(parent), setup_(std::move(setup)), rows_(rows), pace_(setup_.settings) {}
 
 RunController::~RunController() {
     end_runs();
@@ -90,9 +90,15 @@ void RunController::search(SearchRequest request) {
     if (work)
         work_ = work;
 
-    KeywordRun keyword_run{
-        std::move(request.long_tail), std::move(work),    run_state_,      result_lock_,
-        setup_.search_host,           setup_.program_dir, setup_.settings, std::move(request.user_rules)};
+    KeywordRun keyword_run{std::move(request.long_tail),
+                           std::move(work),
+                           run_state_,
+                           result_lock_,
+                           setup_.search_host,
+                           setup_.program_dir,
+                           setup_.settings,
+                           std::move(request.user_rules),
+                           &pace_};
     auto run = std::make_unique<Run>();
     try {
         run->thread =

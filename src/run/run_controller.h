@@ -20,6 +20,7 @@
 #include "harvest/run_report.h"
 #include "harvest/run_settings.h"
 #include "harvest/run_state.h"
+#include "harvest/session_pace.h"
 #include "results/result_row.h"
 
 class QSemaphore;
@@ -114,6 +115,9 @@ private:
     // The semaphore "work" of the runs alive; a run that starts while one is alive shares
     // it with its current count, as a second open of a named semaphore would.
     std::weak_ptr<QSemaphore> work_;
+    // The pace the runs learn from blocked pages, kept for the controller's life so that
+    // a run starts at the pace of the runs before it.
+    harvest::SessionPace pace_;
     CommandButtons buttons_;
     std::string status_;
     std::string result_count_;

@@ -13,6 +13,7 @@
 
 #include "app/box_text.h"
 #include "app/main_window.h"
+#include "app/run_report_text.h"
 #include "app/run_report_view.h"
 #include "app/service_hooks.h"
 #include "support/fake_http_server.h"
@@ -104,8 +105,9 @@ TEST_F(RunReportTest, RunThatMetEveryKindOfPage) {
     w.pages_box().setText(QStringLiteral("1"));
     search("e\r\nz\r\n<b>x</b>\r\nb\r\nf");
 
-    EXPECT_EQ(report().text(),
-              utf8(u8"关键词 5/5 · 页面 5 · 有结果 1 · 无结果 1 · 未识别 1 · 被拦截 1 · 失败 1 · 新增 2"));
+    // The blocked page set a pace, at most the first back-off of 30 ms: shown as 0.1 s.
+    EXPECT_EQ(report().text(), utf8(u8"关键词 5/5 · 页面 5 · 有结果 1 · 无结果 1 · 未识别 1 · 被拦截 1 · 失败 1 · "
+                                    u8"新增 2 · 间隔 0.1 秒"));
     const QString tip = report().toolTip();
     const QStringList lines = tip.split(QStringLiteral("<br/>"));
     ASSERT_EQ(lines.size(), 4) << tip.toStdString();
@@ -163,6 +165,37 @@ TEST_F(RunReportTest, SuggestionRequestsAndTheirFailures) {
     w.pages_box().setText(QStringLiteral("1"));
     search("k");
     EXPECT_TRUE(report().text().endsWith(utf8(u8" · 新增 0 | 联想 请求 2 · 失败 1"))) << report().text().toStdString();
+}
+
+TEST(RunReportLine, IntervalAfterTheRowsInTenthsBelowTenSeconds) {
+    struct Case {
+        double interval_seconds;
+        int wait_seconds;
+        std::u8string_view tail; // after " · 新增 3"
+    };
+    const Case cases[] = {
+        {0, 0, u8""},
+        {0, 7, u8" · 等待 7 秒"},
+        {0.004, 0, u8" · 间隔 0.1 秒"},
+        {3.26, 0, u8" · 间隔 3.3 秒"},
+        {4, 300, u8" · 间隔 4.0 秒 · 等待 300 秒"},
+        {9.94, 0, u8" · 间隔 9.9 秒"},
+        {9.96, 0, u8" · 间隔 10 秒"},
+        {12.4, 0, u8" · 间隔 12 秒"},
+        {300, 0, u8" · 间隔 300 秒"},
+    };
+    for (const Case& c : cases) {
+        harvest::RunReport run;
+        run.rows = 3;
+        run.interval_seconds = c.interval_seconds;
+        run.wait_seconds = c.wait_seconds;
+        const std::string line = app::report_line(&run, {});
+        const std::string rows = gbk(u8" · 新增 3");
+        const std::size_t at = line.find(rows);
+        ASSERT_NE(at, std::string::npos) << c.interval_seconds;
+        EXPECT_EQ(test_support::utf8(line.substr(at + rows.size())), test_support::utf8(gbk(c.tail)))
+            << c.interval_seconds;
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "harvest/session_pace.h"
 #include "support/fake_http_server.h"
 #include "support/result_pages.h"
 
@@ -43,12 +45,17 @@ public:
     }
     void keyword_done() override { maxima.push_back(static_cast<int>(rows.size())); }
     void add_row(const results::ResultRow& row) override { rows.push_back(row); }
-    void show_report(const harvest::RunReport& report) override { last = report; }
+    void show_report(const harvest::RunReport& report) override {
+        if (!first)
+            first = report;
+        last = report;
+    }
 
     std::deque<std::string> pages{"1"}; // one text per keyword; the last one stays
     std::function<void()> on_pages_read;
     std::vector<int> maxima;
     std::vector<results::ResultRow> rows;
+    std::optional<harvest::RunReport> first;
     harvest::RunReport last;
 };
 
@@ -157,6 +164,66 @@ TEST_F(KeywordLoop, StoppedRunEndsItsRequestsAfterABlockedPageOnly) {
         EXPECT_EQ(stopped_host.last.keywords_done, c.keywords_done);
         EXPECT_TRUE(stopped_host.last.finished);
     }
+}
+
+// Pages served in order: 'b' blocked, anything else unrecognised.
+FakeHttpServer::Handler scripted(const std::string& script) {
+    auto served = std::make_shared<std::atomic<std::size_t>>(0);
+    return [script, served](const RecordedRequest&) {
+        const std::size_t index = (*served)++;
+        if (index < script.size() && script[index] == 'b')
+            return Reply::status(429, "Too Many Requests");
+        return Reply::text("<html></html>");
+    };
+}
+
+TEST_F(KeywordLoop, TheSessionsPaceHoldsFromTheNextRunsStartARunsOwnDoesNot) {
+    const harvest::RunSettings settings{
+        .row_pause_ms = 0, .end_wait_ms = 0, .first_back_off_ms = 50, .longest_back_off_ms = 50};
+    harvest::SessionPace session(settings);
+    FakeHttpServer server(scripted("ub"));
+    host.pages = {"3"};
+    run::KeywordRun first{"a", {}, run_state, lock, server.host_port(), dir_.string(), settings};
+    first.pace = &session;
+    run::run_keywords(first, host, {});
+    EXPECT_EQ(server.request_count(), 3u);
+    EXPECT_EQ(host.first->interval_seconds, 0);
+    ASSERT_GT(session.interval_ms(), 0);
+    EXPECT_DOUBLE_EQ(host.last.interval_seconds, session.interval_ms() / 1000);
+
+    for (const bool own_pace : {false, true}) {
+        SCOPED_TRACE(own_pace ? "a pace of its own" : "the session's");
+        FakeHost next;
+        run::KeywordRun again = first;
+        again.pace = own_pace ? nullptr : &session;
+        run::run_keywords(again, next, {});
+        ASSERT_TRUE(next.first);
+        EXPECT_EQ(next.first->interval_seconds, own_pace ? 0 : session.interval_ms() / 1000);
+    }
+}
+
+TEST_F(KeywordLoop, StoppedRunThatWouldWaitForItsPaceRequestsNoMore) {
+    // A pace of five minutes (the first back-off), learnt from one page 150 s before a
+    // blocked one.
+    const harvest::RunSettings settings{.row_pause_ms = 0, .end_wait_ms = 0};
+    harvest::SessionPace session(settings);
+    const auto now = std::chrono::steady_clock::now();
+    session.page_fetched(harvest::PageClass::unrecognised, now - std::chrono::seconds(150));
+    session.page_fetched(harvest::PageClass::blocked, now);
+    ASSERT_EQ(session.interval_ms(), 300000);
+
+    FakeHttpServer server(scripted(""));
+    run_state.set(harvest::RunState::stopped);
+    host.pages = {"2"};
+    run::KeywordRun stopped{"a\r\nb\r\nc", {}, run_state, lock, server.host_port(), dir_.string(), settings};
+    stopped.pace = &session;
+    const auto start = std::chrono::steady_clock::now();
+    run::run_keywords(stopped, host, {});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    // The first request had nothing to wait for; the keywords left are not requested.
+    EXPECT_EQ(server.request_count(), 1u);
+    EXPECT_EQ(host.last.keywords_done, 0);
+    EXPECT_TRUE(host.last.finished);
 }
 
 } // namespace

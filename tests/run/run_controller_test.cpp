@@ -254,6 +254,33 @@ TEST_F(RunControllerTest, SecondSearchBesideARunningRunSharesLockAndSemaphore) {
     }
 }
 
+// The pace a run learnt at a blocked page holds for the runs after it, from their start.
+TEST_F(RunControllerTest, APaceLearntByARunHoldsForTheNextRun) {
+    serve([](const std::string& word, int offset) {
+        return word == "%61" && offset == 10
+                   ? std::string(reinterpret_cast<const char*>(u8"<title>百度安全验证</title>"))
+                   : result_page({});
+    });
+    run::RunController& c =
+        make({.row_pause_ms = 0, .end_wait_ms = 0, .first_back_off_ms = 50, .longest_back_off_ms = 50});
+    std::vector<harvest::RunReport> reports;
+    QObject::connect(&c, &run::RunController::report_changed,
+                     [&](const harvest::RunReport& report) { reports.push_back(report); });
+    search(c, "a", "2");
+    ASSERT_TRUE(runs_ended(c));
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front().interval_seconds, 0);
+    const double learnt = reports.back().interval_seconds;
+    EXPECT_GT(learnt, 0);
+
+    reports.clear();
+    search(c, "b", "1");
+    ASSERT_TRUE(runs_ended(c));
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front().interval_seconds, learnt);
+    EXPECT_EQ(reports.front().pages, 0);
+}
+
 TEST_F(RunControllerTest, TenThousandKeywordsWithGbkAndBlankLinesRunThrough) {
     std::string long_tail;
     for (int i = 0; i < 10000; ++i)

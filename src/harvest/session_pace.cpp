@@ -1,0 +1,91 @@
+#include "harvest/session_pace.h"
+
+#include <algorithm>
+
+namespace harvest {
+
+namespace {
+
+// Each page with entries shortens the interval by this fraction.
+constexpr double SHORTEN_PER_PAGE = 0.0002;
+
+} // namespace
+
+SessionPace::SessionPace(const RunSettings& settings)
+    : learns_(settings.learn_pace), longest_interval_ms_(settings.first_back_off_ms),
+      first_interval_ms_(settings.first_back_off_ms / 100) {}
+
+double SessionPace::interval_ms() const {
+    std::lock_guard guard(mutex_);
+    return interval_ms_;
+}
+
+void SessionPace::run_started() {
+    std::lock_guard guard(mutex_);
+    if (active_runs_++ == 0)
+        measure_afresh();
+}
+
+void SessionPace::run_ended() {
+    std::lock_guard guard(mutex_);
+    --active_runs_;
+}
+
+SessionPace::Clock::time_point SessionPace::claim_start(Clock::time_point now) {
+    std::lock_guard guard(mutex_);
+    Clock::time_point start = now;
+    if (interval_ms_ > 0 && last_start_) {
+        const auto interval =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(interval_ms_));
+        start = std::max(now, *last_start_ + interval);
+    }
+    last_start_ = start;
+    return start;
+}
+
+void SessionPace::page_fetched(PageClass page_class, Clock::time_point start) {
+    std::lock_guard guard(mutex_);
+    switch (page_class) {
+    case PageClass::entries:
+        interval_ms_ *= 1 - SHORTEN_PER_PAGE;
+        [[fallthrough]];
+    case PageClass::no_results:
+    case PageClass::unrecognised:
+        if (passed_++ == 0)
+            first_passed_start_ = start;
+        break;
+    case PageClass::blocked:
+        if (learns_)
+            learn_from_block(start);
+        measure_afresh();
+        break;
+    case PageClass::failed:
+        break; // says nothing of the engine's limit
+    }
+}
+
+void SessionPace::back_off_ended() {
+    std::lock_guard guard(mutex_);
+    measure_afresh();
+}
+
+void SessionPace::learn_from_block(Clock::time_point start) {
+    if (passed_ > 0) {
+        const double spacing_ms =
+            std::chrono::duration<double, std::milli>(start - first_passed_start_).count() / passed_;
+        const double widen = std::clamp(1 + 20.0 / passed_, 1.1, 2.0);
+        interval_ms_ = std::max(interval_ms_, spacing_ms * widen);
+    } else if (interval_ms_ <= 0) {
+        interval_ms_ = first_interval_ms_;
+    }
+    // Otherwise a block before any page passed leaves the interval as it is: another run's
+    // block just before it has widened it already, or the engine's penalty outlasted the
+    // back-off, which the back-off's doubling answers.
+    interval_ms_ = std::min(interval_ms_, longest_interval_ms_);
+}
+
+void SessionPace::measure_afresh() {
+    passed_ = 0;
+}
+
+} // namespace harvest
