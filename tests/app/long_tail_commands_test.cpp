@@ -250,7 +250,7 @@ TEST_F(LongTailCommandsTest, RunsBesideASearchAndEndsWithTheWindow) {
         return Reply::never_answer();
     });
     app::MainWindow& w = open_window();
-    w.pages_box().setText("1");
+    w.pages_box().setText(QStringLiteral("1"));
     app::set_box_text(w.long_tail_box(), "k1\r\nk2\r\nk3\r\nk4");
     choose(u8"继续扩展");
     w.search_button().click();
