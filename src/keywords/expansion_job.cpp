@@ -3,11 +3,37 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include "platform/thread_marks.h"
+
 namespace keywords {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A call made on the job's thread and run, or let go of unrun, on the receiver's: what
+// it carries is marked handed over where it is made or copied, and received before it
+// runs or is destroyed, for thread checkers that cannot see into Qt's queue.
+class MarkedCall {
+public:
+    MarkedCall(const void* channel, std::function<void()> call) : channel_(channel), call_(std::move(call)) {
+        platform::mark_handed_over(channel_);
+    }
+    MarkedCall(const MarkedCall& other) : channel_(other.channel_), call_(other.call_) {
+        platform::mark_handed_over(channel_);
+    }
+    MarkedCall& operator=(const MarkedCall&) = delete;
+    ~MarkedCall() { platform::mark_received(channel_); }
+
+    void operator()() const {
+        platform::mark_received(channel_);
+        call_();
+    }
+
+private:
+    const void* channel_;
+    std::function<void()> call_;
+};
 
 } // namespace
 
@@ -32,7 +58,7 @@ void ExpansionJob::stop() {
 }
 
 void ExpansionJob::hand_over(std::function<void()> call) {
-    QMetaObject::invokeMethod(receiver_.get(), std::move(call), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(receiver_.get(), MarkedCall(receiver_.get(), std::move(call)), Qt::QueuedConnection);
 }
 
 void ExpansionJob::run(const std::stop_token& token) {
