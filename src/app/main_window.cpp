@@ -100,6 +100,7 @@ MainWindow::MainWindow(AppConfig config, MainWindowHooks hooks, QWidget* parent)
 MainWindow::~MainWindow() {
     // A long-tail command ends before the boxes and the report it writes to.
     delete long_tail_commands_;
+    long_tail_commands_ = nullptr;
     // The view goes with the window's children, after the model member: let go of it first.
     result_view_->setModel(nullptr);
 }

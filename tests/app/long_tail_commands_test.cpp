@@ -19,6 +19,7 @@
 #include "app/main_window.h"
 #include "app/run_report_view.h"
 #include "support/fake_http_server.h"
+#include "support/fault_replies.h"
 #include "support/gbk_literal.h"
 #include "web/timed_fetch.h"
 #include "window_fixture.h"
@@ -60,18 +61,6 @@ QAction* entry(const QMenu& menu, std::u8string_view text) {
             return action;
     return nullptr;
 }
-
-// The suggestion requests' time limit, shortened for one test.
-class ShortTimeLimit {
-public:
-    explicit ShortTimeLimit(std::chrono::milliseconds limit) { web::set_default_time_limit(limit); }
-    ~ShortTimeLimit() { web::set_default_time_limit(before_); }
-    ShortTimeLimit(const ShortTimeLimit&) = delete;
-    ShortTimeLimit& operator=(const ShortTimeLimit&) = delete;
-
-private:
-    const std::chrono::milliseconds before_ = web::default_time_limit();
-};
 
 class LongTailCommandsTest : public app_test::WindowTest {
 protected:
@@ -205,7 +194,7 @@ TEST_F(LongTailCommandsTest, StopTakesTheCommandsPlaceAndEndsItAfterTheRequestUn
             return Reply::text(jsonp(R"("first")"));
         return Reply::never_answer();
     });
-    const ShortTimeLimit limit(1500ms);
+    const test_support::ShortTimeLimit limit(1500ms);
     app::MainWindow& w = open_window();
     app::set_box_text(w.main_keyword_box(), "k");
     choose(u8"字母扩展");
