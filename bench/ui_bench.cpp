@@ -1,11 +1,14 @@
 // The main window during work. Goals: while a run against the loopback service adds
-// rows, the UI thread's median stall stays under 50 ms and its worst under 200 ms
-// (a 10 ms timer probe measures how late each tick comes); and after 10,000 rows the
-// peak resident memory stays within 2.5x that of the idle window.
+// rows, and while 字母扩展 appends suggestions to a long long-tail box, the UI thread's
+// median stall stays under 50 ms and its worst under 200 ms (a 10 ms timer probe
+// measures how late each tick comes); and after 10,000 rows the peak resident memory
+// stays within 2.5x that of the idle window.
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "app/box_text.h"
+#include "app/long_tail_commands.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/unsaved_rows.h"
@@ -156,6 +160,56 @@ void BM_UiStallDuringReportUpdates(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UiStallDuringReportUpdates)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 字母扩展 over twenty main keywords (720 requests at the program's pace of five a second,
+// far more than the measure lasts) while the long-tail box already holds 5,000 lines: every
+// answer brings ten new suggestions, checked against each line of the box and appended.
+void BM_UiStallDuringLetterExpansion(benchmark::State& state) {
+    test_support::FakeHttpServer suggestions([](const test_support::RecordedRequest& request) {
+        const std::string wd = request.target.substr(7, request.target.find('&') - 7);
+        std::string list;
+        for (int i = 0; i < 10; ++i)
+            list += std::string(i ? "," : "") + "\"" + wd + " s" + std::to_string(i) + "\"";
+        test_support::Reply reply = test_support::Reply::text(
+            "jQuery110202664442080056231_1410524308400({q:\"x\",p:false,\"s\":[" + list + "]});", "text/javascript");
+        reply.delay = std::chrono::milliseconds(20);
+        return reply;
+    });
+    test_support::FakeHttpServer pages;
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        app::AppConfig config = config_for(pages, dir);
+        config.suggest_host = suggestions.host_port();
+        app::MainWindow window(config);
+        window.show();
+        std::string long_tail;
+        for (int i = 0; i < 5000; ++i)
+            long_tail += "long tail keyword " + std::to_string(i) + "\r\n";
+        app::set_box_text(window.long_tail_box(), long_tail);
+        std::string main_keywords;
+        for (int i = 0; i < 20; ++i)
+            main_keywords += "main" + std::to_string(i) + "\r\n";
+        app::set_box_text(window.main_keyword_box(), main_keywords);
+        const int lines_before = window.long_tail_box().blockCount();
+
+        const std::unique_ptr<QMenu> menu = window.long_tail_commands().context_menu();
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QStringLiteral(u"字母扩展"))
+                action->trigger();
+        }
+        if (!window.long_tail_commands().running())
+            state.SkipWithError("字母扩展 did not start");
+        QElapsedTimer running;
+        running.start();
+        std::vector<double> stalls = probe_stalls([&] { return running.elapsed() < 8000; });
+        state.counters["requests"] = static_cast<double>(suggestions.request_count());
+        state.counters["lines_appended"] = window.long_tail_box().blockCount() - lines_before;
+        report(state, std::move(stalls));
+        window.close();
+        // Closing the window ends the command, its request under way too.
+    }
+}
+BENCHMARK(BM_UiStallDuringLetterExpansion)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TenThousandRowsMemory(benchmark::State& state) {
     // Ten new sites on every page.

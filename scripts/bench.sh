@@ -144,6 +144,8 @@ pair("start-up vs minimal Widgets program (time)", "startup_bench", "BM_tool_sta
 pair("start-up with a 100,000-row journal vs without (time)", "startup_bench", "BM_tool_start_with_journal", "BM_tool_start", "<= 3", "time")
 counter("UI thread median stall, report updating (ms)", "ui_bench", "BM_UiStallDuringReportUpdates", "median_stall_ms", "< 50")
 counter("UI thread worst stall, report updating (ms)", "ui_bench", "BM_UiStallDuringReportUpdates", "worst_stall_ms", "< 200")
+counter("UI thread median stall, letter expansion (ms)", "ui_bench", "BM_UiStallDuringLetterExpansion", "median_stall_ms", "< 50")
+counter("UI thread worst stall, letter expansion (ms)", "ui_bench", "BM_UiStallDuringLetterExpansion", "worst_stall_ms", "< 200")
 counter("endless result pages for 60 s: peak RSS gain (MiB)", "endless_body_bench", "BM_endless_result_pages", "peak_gain_MiB", "<= 64")
 counter("endless suggestion answers for 60 s: peak RSS gain (MiB)", "endless_body_bench", "BM_endless_suggestion_answers", "peak_gain_MiB", "<= 64")
 pair("page classification vs page step, 100 KB page without entries (time)", "page_class_bench", "BM_classify_page/0", "BM_page_step", "<= 0.1", "time")

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "harvest/run_settings.h"
+#include "keywords/expansion_job.h"
 
 namespace app {
 
@@ -19,6 +20,8 @@ struct AppConfig {
     harvest::RunSettings run_settings; // the waits of a run
     // False when the data folder could not be created: the files cannot be written.
     bool program_dir_usable = true;
+    // The pace of the long-tail box's commands.
+    keywords::ExpansionPace expansion_pace;
 };
 
 // The addresses of the build and the program folder: the executable's own when it is a

@@ -3,7 +3,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include "app/gbk_qstring.h"
 #include "text/gbk.h"
@@ -52,6 +54,32 @@ void append_box_text(QPlainTextEdit& box, std::string_view gbk) {
     box.setTextCursor(cursor);
     box.insertPlainText(with_qt_line_ends(gbk));
     box.ensureCursorVisible();
+}
+
+void append_box_text_behind(QPlainTextEdit& box, std::string_view gbk) {
+    QString text = with_qt_line_ends(gbk);
+    if (text.isEmpty())
+        return;
+    // A block's length counts its line end: more than 1 means the last line holds text.
+    if (box.document()->lastBlock().length() > 1)
+        text.prepend(QLatin1Char('\n'));
+    // Positions, not a cursor: a copy of the box's cursor would move with the insertion.
+    const int anchor = box.textCursor().anchor();
+    const int position = box.textCursor().position();
+    const int across = box.horizontalScrollBar()->value();
+    const int down = box.verticalScrollBar()->value();
+    QTextCursor end(box.document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(text);
+    // A caret at the very end moves along with what is inserted there: put it back.
+    if (box.textCursor().anchor() != anchor || box.textCursor().position() != position) {
+        QTextCursor caret = box.textCursor();
+        caret.setPosition(anchor);
+        caret.setPosition(position, QTextCursor::KeepAnchor);
+        box.setTextCursor(caret);
+        box.horizontalScrollBar()->setValue(across);
+        box.verticalScrollBar()->setValue(down);
+    }
 }
 
 } // namespace app

@@ -27,4 +27,8 @@ void set_box_text(QLineEdit& box, std::string_view gbk);
 // what the box holds is never replaced.
 void append_box_text(QPlainTextEdit& box, std::string_view gbk);
 
+// Inserts `gbk` at the very end, after a line break when the box's last line lacks one,
+// and leaves the caret, the selection and the scrolled place as they were.
+void append_box_text_behind(QPlainTextEdit& box, std::string_view gbk);
+
 } // namespace app

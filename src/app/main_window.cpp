@@ -16,6 +16,7 @@
 #include "app/box_text.h"
 #include "app/close_question.h"
 #include "app/gbk_qstring.h"
+#include "app/long_tail_commands.h"
 #include "app/notes_window.h"
 #include "app/progress_bar.h"
 #include "app/result_list_commands.h"
@@ -91,10 +92,15 @@ MainWindow::MainWindow(AppConfig config, MainWindowHooks hooks, QWidget* parent)
     connect_events();
     connect_runs();
     install_result_list_commands(*this);
+    long_tail_commands_ = new LongTailCommands(*long_tail_box_, *main_keyword_box_, *run_report_, config_.suggest_host,
+                                               config_.expansion_pace, this);
     main_window_created();
 }
 
 MainWindow::~MainWindow() {
+    // A long-tail command ends before the boxes and the report it writes to.
+    delete long_tail_commands_;
+    long_tail_commands_ = nullptr;
     // The view goes with the window's children, after the model member: let go of it first.
     result_view_->setModel(nullptr);
 }

@@ -23,6 +23,7 @@ class QTreeView;
 
 namespace app {
 
+class LongTailCommands;
 class MainWindow;
 class ProgressBar;
 class RunReportView;
@@ -65,6 +66,9 @@ public:
     QTimer& version_timer() { return *version_timer_; }                 // 时钟1
     QTimer& second_timer() { return *second_timer_; }                   // 时钟2
     RunReportView& run_report() { return *run_report_; }                // 运行报告
+
+    // The context menu of 编辑框1 and its commands.
+    LongTailCommands& long_tail_commands() { return *long_tail_commands_; }
 
     // Writes a GBK text to the status line 标签1.
     void set_status(const std::string& gbk);
@@ -114,6 +118,7 @@ private:
     QTimer* version_timer_ = nullptr;
     QTimer* second_timer_ = nullptr;
     RunReportView* run_report_ = nullptr;
+    LongTailCommands* long_tail_commands_ = nullptr;
     bool asking_before_close_ = false;
 };
 

@@ -39,7 +39,8 @@ std::string interval_seconds(double seconds) {
 
 } // namespace
 
-std::string report_line(const harvest::RunReport* run, const SuggestionTally& suggestions) {
+std::string report_line(const harvest::RunReport* run, const SuggestionTally& suggestions,
+                        std::optional<keywords::ExpansionProgress> expansion) {
     std::string line;
     if (run) {
         line = ui_texts::report_keywords() + number(run->keywords_done) + "/" + number(run->keywords_total) +
@@ -52,10 +53,12 @@ std::string report_line(const harvest::RunReport* run, const SuggestionTally& su
         if (run->wait_seconds > 0)
             line += ui_texts::report_wait() + number(run->wait_seconds) + ui_texts::report_seconds();
     }
-    if (suggestions.requests > 0) {
+    if (suggestions.requests > 0 || expansion) {
         line += run ? ui_texts::report_suggestions_after_run() : ui_texts::report_suggestions();
         line += number(suggestions.requests) + ui_texts::report_failed() + number(suggestions.failures);
     }
+    if (expansion)
+        line += ui_texts::report_expansion() + number(expansion->done) + "/" + number(expansion->planned);
     return line;
 }
 

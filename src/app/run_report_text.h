@@ -5,9 +5,11 @@
 #include <QString>
 
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "harvest/run_report.h"
+#include "keywords/expansion_job.h"
 
 namespace app {
 
@@ -19,8 +21,10 @@ struct SuggestionTally {
 };
 
 // The report line (GBK): the run's counts when there is a run, then the suggestion
-// counts once any request was made.
-std::string report_line(const harvest::RunReport* run, const SuggestionTally& suggestions);
+// counts once any request was made or an expansion command runs, then that command's
+// progress.
+std::string report_line(const harvest::RunReport* run, const SuggestionTally& suggestions,
+                        std::optional<keywords::ExpansionProgress> expansion = std::nullopt);
 
 // The tooltip: the last problems of the run and of the suggestion requests, newest first,
 // one a line, after a note on the page format when a finished run met unrecognised pages.

@@ -57,6 +57,12 @@ void RunReportView::suggestion_fetched(const keywords::SuggestionFetch& fetch) {
     changed();
 }
 
+void RunReportView::show_expansion(std::optional<keywords::ExpansionProgress> progress) {
+    expansion_ = progress;
+    requested_ = requested_ || progress.has_value();
+    changed();
+}
+
 void RunReportView::changed() {
     dirty_ = true;
     if (!tick_.isActive())
@@ -68,7 +74,7 @@ void RunReportView::refresh() {
         return;
     dirty_ = false;
     const harvest::RunReport* run = run_ ? &*run_ : nullptr;
-    setText(gbk_to_qstring(report_line(run, suggestions_)));
+    setText(gbk_to_qstring(report_line(run, suggestions_, expansion_)));
     setCursorPosition(0);
     setToolTip(report_tooltip(run, suggestions_));
 }

@@ -12,6 +12,7 @@
 #include "app/run_report_text.h"
 #include "harvest/run_report.h"
 #include "keywords/expand_keywords.h"
+#include "keywords/expansion_job.h"
 
 namespace app {
 
@@ -23,6 +24,8 @@ public:
     // reports of earlier ones are let go.
     void show_run(const harvest::RunReport& report);
     void suggestion_fetched(const keywords::SuggestionFetch& fetch);
+    // The progress of the long-tail box's command that runs; nullopt once it has ended.
+    void show_expansion(std::optional<keywords::ExpansionProgress> progress);
 
     // Draws what arrived so far now rather than at the next tick.
     void refresh();
@@ -32,6 +35,7 @@ private:
 
     std::optional<harvest::RunReport> run_;
     SuggestionTally suggestions_;
+    std::optional<keywords::ExpansionProgress> expansion_;
     bool requested_ = false; // a request was made: the line is no longer empty
     bool dirty_ = false;
     QTimer tick_;

@@ -28,9 +28,15 @@ SITEHARVEST_GBK_TEXT(notes_caption, u8"使 用 前 必 看")
 SITEHARVEST_GBK_TEXT(update_caption, u8"温馨提示：")
 SITEHARVEST_GBK_TEXT(update_question, u8"已检测到最新版本，当前版本不可用，是否更新")
 
+// The long-tail box's context menu, after the box's own edit commands.
+SITEHARVEST_GBK_TEXT(expand_further, u8"继续扩展")
+SITEHARVEST_GBK_TEXT(expand_letters, u8"字母扩展")
+SITEHARVEST_GBK_TEXT(expand_stop, u8"停止扩展")
+
 // The run report 运行报告: "关键词 K/N · 页面 P · ... · 新增 R", then " · 间隔 N 秒" while
 // requests keep an interval, " · 等待 S 秒" while a run waits, then " | 联想 请求 Q · 失败 F"
-// once suggestions were requested.
+// once suggestions were requested, then " · 扩展 i/N" while a command of the long-tail
+// box runs.
 SITEHARVEST_GBK_TEXT(report_keywords, u8"关键词 ")
 SITEHARVEST_GBK_TEXT(report_pages, u8" · 页面 ")
 SITEHARVEST_GBK_TEXT(report_entries, u8" · 有结果 ")
@@ -44,6 +50,7 @@ SITEHARVEST_GBK_TEXT(report_wait, u8" · 等待 ")
 SITEHARVEST_GBK_TEXT(report_seconds, u8" 秒")
 SITEHARVEST_GBK_TEXT(report_suggestions, u8"联想 请求 ")
 SITEHARVEST_GBK_TEXT(report_suggestions_after_run, u8" | 联想 请求 ")
+SITEHARVEST_GBK_TEXT(report_expansion, u8" · 扩展 ")
 // Its tooltip: one problem a line, "时间  关键词 x  第P页  原因  网址".
 SITEHARVEST_GBK_TEXT(problem_keyword, u8"关键词 ")
 SITEHARVEST_GBK_TEXT(problem_page, u8"第")

@@ -19,15 +19,14 @@ constexpr std::string_view kListStart = R"("s":[")";
 constexpr std::string_view kListEnd = R"("]});)";
 constexpr std::string_view kItemSeparator = R"(",")";
 
-SuggestionFetch fetch_outcome(const std::string& keyword, const std::string& url, const web::RawAnswer& answer) {
-    SuggestionFetch fetch{keyword, url, SuggestionFetch::Outcome::answered, answer.status};
-    if (fetch.status >= 400)
-        fetch.outcome = SuggestionFetch::Outcome::http_error;
-    else if (answer.ending == web::RawAnswer::Ending::timed_out)
-        fetch.outcome = SuggestionFetch::Outcome::timed_out;
-    else if (fetch.status == 0)
-        fetch.outcome = SuggestionFetch::Outcome::no_answer;
-    return fetch;
+SuggestionFetch::Outcome suggestion_outcome(const web::RawAnswer& answer) {
+    if (answer.status >= 400)
+        return SuggestionFetch::Outcome::http_error;
+    if (answer.ending == web::RawAnswer::Ending::timed_out)
+        return SuggestionFetch::Outcome::timed_out;
+    if (answer.status == 0)
+        return SuggestionFetch::Outcome::no_answer;
+    return SuggestionFetch::Outcome::answered;
 }
 
 } // namespace
@@ -50,18 +49,22 @@ std::vector<std::string> suggestions_from_answer(std::string_view answer) {
     return text::split(list, kItemSeparator);
 }
 
+SuggestionAnswer ask_for_suggestions(std::string_view suggest_host, const std::string& keyword, std::stop_token stop) {
+    web::RawRequest request;
+    request.url = suggestion_url(suggest_host, keyword);
+    const web::RawAnswer answer = web::fetch_in_time(request, web::default_time_limit(), std::move(stop));
+    return {{keyword, request.url, suggestion_outcome(answer), answer.status}, suggestions_from_answer(answer.body)};
+}
+
 void expand_keywords(KeywordBoxes& boxes, const std::string& suggest_host) {
     const std::string main_keywords = boxes.main_keywords();
     if (main_keywords.empty())
         return;
     for (const std::string& keyword : text::split(main_keywords, "\r\n")) {
-        web::RawRequest request;
-        request.url = suggestion_url(suggest_host, keyword);
-        const web::RawAnswer answer = web::fetch_in_time(request, web::default_time_limit());
-        boxes.suggestion_fetched(fetch_outcome(keyword, request.url, answer));
-        const std::vector<std::string> items = suggestions_from_answer(answer.body);
+        const SuggestionAnswer answer = ask_for_suggestions(suggest_host, keyword);
+        boxes.suggestion_fetched(answer.fetch);
         platform::pump_events();
-        for (const std::string& item : items) {
+        for (const std::string& item : answer.items) {
             boxes.append_long_tail(item + "\r\n");
             platform::pump_events();
         }

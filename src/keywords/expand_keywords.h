@@ -3,6 +3,7 @@
 // Long-tail keyword expansion: every line of the main keyword box is sent to the
 // suggestion service and each suggestion is appended as a line to the long-tail box.
 
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,17 @@ std::string suggestion_url(std::string_view suggest_host, std::string_view keywo
 
 // The suggestion items of one service answer, verbatim: no JSON unescaping, no trimming.
 std::vector<std::string> suggestions_from_answer(std::string_view answer);
+
+// One suggestion request and what it brought.
+struct SuggestionAnswer {
+    SuggestionFetch fetch;
+    std::vector<std::string> items; // verbatim, as suggestions_from_answer gives them
+};
+
+// Asks the service about one keyword (GBK) under the default time limit. A stop ends a
+// request under way at once; its answer is then one that failed.
+SuggestionAnswer ask_for_suggestions(std::string_view suggest_host, const std::string& keyword,
+                                     std::stop_token stop = {});
 
 // Handler of every text change of the main keyword box. Pending UI events are processed
 // while it runs, so a further change starts a nested run inside this one.

@@ -108,7 +108,7 @@ text::ByteBlock converted(std::string_view body, int conversion) {
 
 } // namespace
 
-RawAnswer fetch_in_time(const RawRequest& request, std::chrono::milliseconds time_limit) {
+RawAnswer fetch_in_time(const RawRequest& request, std::chrono::milliseconds time_limit, std::stop_token stop) {
     auto job = std::make_shared<FetchJob>();
     job->request = request;
     job->limit = std::max(time_limit, std::chrono::milliseconds(0));
@@ -125,6 +125,8 @@ RawAnswer fetch_in_time(const RawRequest& request, std::chrono::milliseconds tim
         run_request(*job);
     });
     const Clock::time_point deadline = start + job->limit;
+    // The caller's stop aborts the request through the job's own stop source.
+    const std::stop_callback on_stop(stop, [job] { job->stop.request_stop(); });
 
     // When the request ended decides, not when the wait noticed: a handler nested inside
     // the wait may hold this thread past the limit.

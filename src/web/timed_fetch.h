@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,9 @@
 namespace web {
 
 // The answer of `request`, or a timed-out answer once `time_limit` has passed. An answer
-// over SUGGESTION_ANSWER_LIMIT bytes (web/answer_limits.h) fails the request.
-RawAnswer fetch_in_time(const RawRequest& request, std::chrono::milliseconds time_limit);
+// over SUGGESTION_ANSWER_LIMIT bytes (web/answer_limits.h) fails the request. A stop of
+// `stop` aborts the request under way, and the wait ends with it.
+RawAnswer fetch_in_time(const RawRequest& request, std::chrono::milliseconds time_limit, std::stop_token stop = {});
 
 // fetch_in_time with positional options. `url` gains "http://" in front (in the caller's
 // variable too) unless it starts with "http://" or "https://" exactly. `method` 1 is

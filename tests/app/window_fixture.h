@@ -21,6 +21,7 @@
 
 #include "app/main_window.h"
 #include "support/fake_http_server.h"
+#include "support/pump_until.h"
 #include "support/result_pages.h"
 
 namespace app_test {
@@ -50,20 +51,7 @@ inline std::string percent_encoded(std::string_view bytes) {
     return out;
 }
 
-// Dispatches the UI thread's events until `done` holds or `timeout` passes.
-inline bool pump_until(const std::function<bool()>& done,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    // Wakes the loop now and then for conditions that change without an event.
-    QTimer tick;
-    tick.start(2);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
+using test_support::pump_until;
 
 template <typename Widget> Widget& control(QWidget& window, const char* name) {
     auto* widget = window.findChild<Widget*>(QString::fromUtf8(name));

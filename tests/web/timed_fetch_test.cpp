@@ -241,6 +241,20 @@ TEST_F(TimedFetch, WaitsWithoutAnEventLoopOffTheUiThread) {
     EXPECT_EQ(timed_out, TIMEOUT_TEXT);
 }
 
+TEST_F(TimedFetch, StopAbortsTheRequestAndEndsTheWait) {
+    SilentService service;
+    web::RawRequest request;
+    request.url = service.url();
+    std::stop_source stop;
+    QTimer::singleShot(100, [&] { stop.request_stop(); });
+    const auto start = std::chrono::steady_clock::now();
+    const web::RawAnswer answer = web::fetch_in_time(request, 60s, stop.get_token());
+    // Well before the limit; the service sees the client leave.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_NE(answer.ending, web::RawAnswer::Ending::answered);
+    EXPECT_TRUE(service.client_left_within(5s));
+}
+
 struct ConversionCase {
     const char* name;
     std::string body;
