@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "app/message_box.h"
-#include "app/result_list_model.h"
-#include "app/result_tools.h"
+#include "app/window/message_box.h"
+#include "app/results/result_list_model.h"
+#include "app/results/result_tools.h"
 #include "results/results_files.h"
 #include "text/code_page.h"
 

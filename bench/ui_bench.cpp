@@ -23,11 +23,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/box_text.h"
-#include "app/long_tail_commands.h"
-#include "app/main_window.h"
-#include "app/message_box.h"
-#include "app/unsaved_rows.h"
+#include "app/window/box_text.h"
+#include "app/run/long_tail_commands.h"
+#include "app/window/main_window.h"
+#include "app/window/message_box.h"
+#include "app/results/unsaved_rows.h"
 #include "support/fake_http_server.h"
 
 namespace {

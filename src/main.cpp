@@ -1,4 +1,4 @@
-#include "app/application.h"
+#include "app/startup/application.h"
 
 int main(int argc, char** argv) {
     return app::run_application(argc, argv);

@@ -16,11 +16,11 @@
 #include <iostream>
 #include <string>
 
-#include "app/application.h"
-#include "app/box_text.h"
-#include "app/main_window.h"
-#include "app/message_box.h"
-#include "app/unsaved_rows.h"
+#include "app/startup/application.h"
+#include "app/window/box_text.h"
+#include "app/window/main_window.h"
+#include "app/window/message_box.h"
+#include "app/results/unsaved_rows.h"
 #include "close_during_run.h"
 #include "platform/file_io.h"
 #include "support/fake_http_server.h"

@@ -1,4 +1,4 @@
-#include "app/close_question.h"
+#include "app/window/close_question.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/box_text.h"
-#include "app/message_box.h"
-#include "app/qt_translations.h"
-#include "app/unsaved_rows.h"
+#include "app/window/box_text.h"
+#include "app/window/message_box.h"
+#include "app/startup/qt_translations.h"
+#include "app/results/unsaved_rows.h"
 #include "platform/file_io.h"
 #include "window_fixture.h"
 

@@ -6,8 +6,8 @@
 
 #include "close_during_run.h"
 
-#include "app/export_command.h"
-#include "app/message_box.h"
+#include "app/results/export_command.h"
+#include "app/window/message_box.h"
 
 int main(int argc, char** argv) {
     // ctest sets the offscreen platform; keep it when the binary is run by hand too.

@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 
 #include <QDir>
 #include <QDropEvent>
@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/box_text.h"
-#include "app/progress_bar.h"
+#include "app/window/box_text.h"
+#include "app/window/progress_bar.h"
 #include "support/gbk_literal.h"
 #include "window_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "app/notes_window.h"
+#include "app/window/notes_window.h"
 
 #include <QApplication>
 #include <QLabel>

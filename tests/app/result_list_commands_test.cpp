@@ -1,4 +1,4 @@
-#include "app/result_list_commands.h"
+#include "app/results/result_list_commands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/export_command.h"
-#include "app/message_box.h"
+#include "app/results/export_command.h"
+#include "app/window/message_box.h"
 #include "opened_urls.h"
 #include "support/gbk_literal.h"
 #include "window_fixture.h"

@@ -1,4 +1,4 @@
-#include "app/result_tools.h"
+#include "app/results/result_tools.h"
 
 #include <QDir>
 #include <QPlainTextEdit>
@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/message_box.h"
-#include "app/result_list_model.h"
+#include "app/window/message_box.h"
+#include "app/results/result_list_model.h"
 #include "results/results_files.h"
 #include "support/gbk_literal.h"
 

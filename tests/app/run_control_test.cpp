@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/box_text.h"
-#include "app/main_window.h"
-#include "app/progress_bar.h"
-#include "app/run_report_view.h"
+#include "app/window/box_text.h"
+#include "app/window/main_window.h"
+#include "app/window/progress_bar.h"
+#include "app/run/run_report_view.h"
 #include "platform/blocking_call.h"
 #include "support/gbk_literal.h"
 #include "window_fixture.h"

@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "app/box_text.h"
-#include "app/main_window.h"
-#include "app/run_report_text.h"
-#include "app/run_report_view.h"
-#include "app/service_hooks.h"
+#include "app/window/box_text.h"
+#include "app/window/main_window.h"
+#include "app/run/run_report_text.h"
+#include "app/run/run_report_view.h"
+#include "app/run/service_hooks.h"
 #include "support/fake_http_server.h"
 #include "support/gbk_literal.h"
 #include "web/timed_fetch.h"

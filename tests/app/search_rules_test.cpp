@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "app/box_text.h"
-#include "app/main_window.h"
-#include "app/message_box.h"
+#include "app/window/box_text.h"
+#include "app/window/main_window.h"
+#include "app/window/message_box.h"
 #include "support/gbk_literal.h"
 #include "window_fixture.h"
 

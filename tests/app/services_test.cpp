@@ -14,10 +14,10 @@
 #include <atomic>
 #include <memory>
 
-#include "app/box_text.h"
-#include "app/main_window.h"
-#include "app/message_box.h"
-#include "app/service_hooks.h"
+#include "app/window/box_text.h"
+#include "app/window/main_window.h"
+#include "app/window/message_box.h"
+#include "app/run/service_hooks.h"
 #include "opened_urls.h"
 #include "platform/file_io.h"
 #include "support/fake_http_server.h"

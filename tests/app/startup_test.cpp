@@ -1,4 +1,4 @@
-#include "app/app_identity.h"
+#include "app/startup/app_identity.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -9,11 +9,11 @@
 
 #include <sstream>
 
-#include "app/app_config.h"
-#include "app/command_line.h"
-#include "app/main_window.h"
-#include "app/message_box.h"
-#include "app/program_folder_notice.h"
+#include "app/startup/app_config.h"
+#include "app/startup/command_line.h"
+#include "app/window/main_window.h"
+#include "app/window/message_box.h"
+#include "app/startup/program_folder_notice.h"
 #include "platform/file_io.h"
 #include "platform/program_folder.h"
 

@@ -6,9 +6,9 @@
 
 #include <set>
 
-#include "app/box_text.h"
-#include "app/main_window.h"
-#include "app/message_box.h"
+#include "app/window/box_text.h"
+#include "app/window/main_window.h"
+#include "app/window/message_box.h"
 #include "platform/file_io.h"
 #include "support/gbk_literal.h"
 #include "text/gbk.h"

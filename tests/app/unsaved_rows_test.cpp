@@ -1,4 +1,4 @@
-#include "app/unsaved_rows.h"
+#include "app/results/unsaved_rows.h"
 
 #include <QFile>
 #include <QLabel>
@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/box_text.h"
-#include "app/message_box.h"
-#include "app/result_tools.h"
+#include "app/window/box_text.h"
+#include "app/window/message_box.h"
+#include "app/results/result_tools.h"
 #include "platform/file_io.h"
 #include "results/journal_format.h"
 #include "support/gbk_literal.h"

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 #include "support/fake_http_server.h"
 #include "support/pump_until.h"
 #include "support/result_pages.h"

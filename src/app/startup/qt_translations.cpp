@@ -1,4 +1,4 @@
-#include "app/qt_translations.h"
+#include "app/startup/qt_translations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,4 +1,4 @@
-#include "app/result_list_model.h"
+#include "app/results/result_list_model.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "app/run_report_view.h"
+#include "app/run/run_report_view.h"
 
-#include "app/gbk_qstring.h"
-#include "app/ui_texts.h"
+#include "app/window/gbk_qstring.h"
+#include "app/window/ui_texts.h"
 
 namespace app {
 

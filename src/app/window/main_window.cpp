@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -13,17 +13,17 @@
 #include <QTreeView>
 #include <QUrl>
 
-#include "app/box_text.h"
-#include "app/close_question.h"
-#include "app/gbk_qstring.h"
-#include "app/long_tail_commands.h"
-#include "app/notes_window.h"
-#include "app/progress_bar.h"
-#include "app/result_list_commands.h"
-#include "app/result_tools.h"
-#include "app/run_report_view.h"
-#include "app/search_rules.h"
-#include "app/ui_texts.h"
+#include "app/window/box_text.h"
+#include "app/window/close_question.h"
+#include "app/window/gbk_qstring.h"
+#include "app/run/long_tail_commands.h"
+#include "app/window/notes_window.h"
+#include "app/window/progress_bar.h"
+#include "app/results/result_list_commands.h"
+#include "app/results/result_tools.h"
+#include "app/run/run_report_view.h"
+#include "app/run/search_rules.h"
+#include "app/window/ui_texts.h"
 #include "platform/memory_trim.h"
 #include "platform/shell.h"
 

@@ -1,11 +1,11 @@
-#include "app/notes_window.h"
+#include "app/window/notes_window.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTextDocument>
 
-#include "app/gbk_qstring.h"
-#include "app/tool_texts.h"
+#include "app/window/gbk_qstring.h"
+#include "app/results/tool_texts.h"
 #include "platform/shell.h"
 
 namespace app {

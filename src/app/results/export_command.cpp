@@ -1,14 +1,14 @@
-#include "app/export_command.h"
+#include "app/results/export_command.h"
 
 #include <QFileDialog>
 #include <QProgressDialog>
 
 #include <deque>
 
-#include "app/gbk_qstring.h"
-#include "app/list_command_texts.h"
-#include "app/message_box.h"
-#include "app/tool_texts.h"
+#include "app/window/gbk_qstring.h"
+#include "app/results/list_command_texts.h"
+#include "app/window/message_box.h"
+#include "app/results/tool_texts.h"
 #include "platform/code_page.h"
 #include "results/export_rows.h"
 

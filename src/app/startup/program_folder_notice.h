@@ -3,7 +3,7 @@
 // Tells the user at start when the folder for the exclusion and result files could not
 // be had; the tool runs on without it.
 
-#include "app/app_config.h"
+#include "app/startup/app_config.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "app/result_list_commands.h"
+#include "app/results/result_list_commands.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -10,12 +10,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/export_command.h"
-#include "app/gbk_qstring.h"
-#include "app/list_command_texts.h"
-#include "app/main_window.h"
-#include "app/message_box.h"
-#include "app/tool_texts.h"
+#include "app/results/export_command.h"
+#include "app/window/gbk_qstring.h"
+#include "app/results/list_command_texts.h"
+#include "app/window/main_window.h"
+#include "app/window/message_box.h"
+#include "app/results/tool_texts.h"
 #include "platform/shell.h"
 #include "results/export_formats.h"
 #include "results/site_deduplicate.h"

@@ -1,14 +1,14 @@
-#include "app/service_hooks.h"
+#include "app/run/service_hooks.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTimer>
 
-#include "app/box_text.h"
-#include "app/gbk_qstring.h"
-#include "app/message_box.h"
-#include "app/run_report_view.h"
-#include "app/ui_texts.h"
+#include "app/window/box_text.h"
+#include "app/window/gbk_qstring.h"
+#include "app/window/message_box.h"
+#include "app/run/run_report_view.h"
+#include "app/window/ui_texts.h"
 #include "keywords/expand_keywords.h"
 #include "platform/shell.h"
 #include "update/check_version.h"

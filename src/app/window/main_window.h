@@ -8,9 +8,9 @@
 
 #include <functional>
 
-#include "app/app_config.h"
-#include "app/result_list_model.h"
-#include "app/session_state.h"
+#include "app/startup/app_config.h"
+#include "app/results/result_list_model.h"
+#include "app/results/session_state.h"
 #include "run/close_decision.h"
 #include "run/run_controller.h"
 

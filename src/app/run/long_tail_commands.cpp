@@ -1,13 +1,13 @@
-#include "app/long_tail_commands.h"
+#include "app/run/long_tail_commands.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPlainTextEdit>
 
-#include "app/box_text.h"
-#include "app/gbk_qstring.h"
-#include "app/run_report_view.h"
-#include "app/ui_texts.h"
+#include "app/window/box_text.h"
+#include "app/window/gbk_qstring.h"
+#include "app/run/run_report_view.h"
+#include "app/window/ui_texts.h"
 #include "keywords/expansion_queries.h"
 
 namespace app {

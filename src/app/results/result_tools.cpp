@@ -1,13 +1,13 @@
-#include "app/result_tools.h"
+#include "app/results/result_tools.h"
 
 #include <QPlainTextEdit>
 
 #include <optional>
 
-#include "app/gbk_qstring.h"
-#include "app/message_box.h"
-#include "app/result_list_model.h"
-#include "app/tool_texts.h"
+#include "app/window/gbk_qstring.h"
+#include "app/window/message_box.h"
+#include "app/results/result_list_model.h"
+#include "app/results/tool_texts.h"
 #include "platform/file_io.h"
 #include "results/deduplicate.h"
 #include "results/results_files.h"

@@ -1,6 +1,6 @@
-#include "app/command_line.h"
+#include "app/startup/command_line.h"
 
-#include "app/app_identity.h"
+#include "app/startup/app_identity.h"
 #include "platform/program_folder.h"
 
 namespace app {

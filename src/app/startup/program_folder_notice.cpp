@@ -1,8 +1,8 @@
-#include "app/program_folder_notice.h"
+#include "app/startup/program_folder_notice.h"
 
-#include "app/gbk_qstring.h"
-#include "app/message_box.h"
-#include "app/tool_texts.h"
+#include "app/window/gbk_qstring.h"
+#include "app/window/message_box.h"
+#include "app/results/tool_texts.h"
 
 namespace app {
 

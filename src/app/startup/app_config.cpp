@@ -1,6 +1,6 @@
-#include "app/app_config.h"
+#include "app/startup/app_config.h"
 
-#include "app/app_identity.h"
+#include "app/startup/app_identity.h"
 #include "harvest/search_host.h"
 #include "keywords/expand_keywords.h"
 #include "platform/program_folder.h"

@@ -1,4 +1,4 @@
-#include "app/box_text.h"
+#include "app/window/box_text.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -7,7 +7,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "app/gbk_qstring.h"
+#include "app/window/gbk_qstring.h"
 #include "text/gbk.h"
 
 namespace app {

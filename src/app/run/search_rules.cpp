@@ -1,8 +1,8 @@
-#include "app/search_rules.h"
+#include "app/run/search_rules.h"
 
-#include "app/gbk_qstring.h"
-#include "app/message_box.h"
-#include "app/ui_texts.h"
+#include "app/window/gbk_qstring.h"
+#include "app/window/message_box.h"
+#include "app/window/ui_texts.h"
 
 namespace app {
 

@@ -1,13 +1,13 @@
-#include "app/close_question.h"
+#include "app/window/close_question.h"
 
 #include <optional>
 #include <string>
 
-#include "app/gbk_qstring.h"
-#include "app/main_window.h"
-#include "app/message_box.h"
-#include "app/result_tools.h"
-#include "app/tool_texts.h"
+#include "app/window/gbk_qstring.h"
+#include "app/window/main_window.h"
+#include "app/window/message_box.h"
+#include "app/results/result_tools.h"
+#include "app/results/tool_texts.h"
 
 namespace app {
 

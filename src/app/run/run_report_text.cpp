@@ -1,4 +1,4 @@
-#include "app/run_report_text.h"
+#include "app/run/run_report_text.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "app/gbk_qstring.h"
-#include "app/ui_texts.h"
+#include "app/window/gbk_qstring.h"
+#include "app/window/ui_texts.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "app/application.h"
+#include "app/startup/application.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -7,12 +7,12 @@
 #include <iostream>
 #include <utility>
 
-#include "app/app_identity.h"
-#include "app/command_line.h"
-#include "app/program_folder_notice.h"
-#include "app/qt_translations.h"
-#include "app/service_hooks.h"
-#include "app/unsaved_rows.h"
+#include "app/startup/app_identity.h"
+#include "app/startup/command_line.h"
+#include "app/startup/program_folder_notice.h"
+#include "app/startup/qt_translations.h"
+#include "app/run/service_hooks.h"
+#include "app/results/unsaved_rows.h"
 #include "platform/console.h"
 #include "platform/http_transport.h"
 
