@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "harvest/page_class.h"
+
 namespace harvest {
 
 namespace {

@@ -19,10 +19,12 @@
 #include <mutex>
 #include <optional>
 
-#include "harvest/page_class.h"
 #include "harvest/run_settings.h"
 
 namespace harvest {
+
+// Declared here so that the run controller's header need not see the page fetch's.
+enum class PageClass;
 
 class SessionPace {
 public:

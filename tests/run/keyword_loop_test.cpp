@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "harvest/page_class.h"
 #include "harvest/session_pace.h"
 #include "support/fake_http_server.h"
 #include "support/result_pages.h"
