@@ -119,11 +119,14 @@ RawAnswer fetch_in_time(const RawRequest& request, std::chrono::milliseconds tim
     // after the start: a limit of 0 always times out.
     const Clock::time_point start = Clock::now();
     QThreadPool& threads = fetch_threads();
-    platform::mark_handed_over(&threads);
-    threads.start([job] {
+    // The task, and its copy of the job, made before the mark: a pool thread that is
+    // already waiting takes it through Qt's own queue.
+    std::function<void()> task = [job] {
         platform::mark_received(&fetch_threads());
         run_request(*job);
-    });
+    };
+    platform::mark_handed_over(&threads);
+    threads.start(std::move(task));
     const Clock::time_point deadline = start + job->limit;
     // The caller's stop aborts the request through the job's own stop source.
     const std::stop_callback on_stop(stop, [job] { job->stop.request_stop(); });
