@@ -30,6 +30,9 @@ public:
     void operator()() const {
         platform::mark_received(&hand_over_channel);
         call_();
+        // Qt may let go of the last copy on the job's thread: it shares the call until
+        // its posting returns.
+        platform::mark_handed_over(&hand_over_channel);
     }
 
 private:

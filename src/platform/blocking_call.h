@@ -1,35 +1,65 @@
 #pragma once
 
-// Runs a function on the thread of a QObject and waits until it has run there: Qt's
-// blocking queued call, its two ends marked for thread checkers. When the object's
-// pending calls are dropped unrun (it is being destroyed), the wait ends all the same and
-// the function has not run. Never called on the object's own thread.
+// Runs a function on the thread of a QObject and waits until it has run there. When the
+// object's pending calls are dropped unrun (it is being destroyed), the wait ends all the
+// same and the function has not run. Never called on the object's own thread.
+//
+// Qt's own blocking queued call would do, but after running the function it still reads
+// the caller's stack, behind a lock that thread checkers cannot see. Here the call is an
+// ordinary queued one and the caller waits on a semaphore of ours, which the call
+// releases when Qt lets go of it, run or dropped.
 
 #include <QObject>
+
+#include <memory>
+#include <semaphore>
 
 #include "platform/thread_marks.h"
 
 namespace platform {
 
+// The address every blocking call marks its hand-overs on (thread_marks.h): the other
+// end must know it without reading the call it is handed.
+inline constexpr char BLOCKING_CALLS = 0;
+
 template <typename Work> void call_blocking(QObject* context, Work& work) {
-    const int channel = 0;
-    // Qt lets go of its copy of the call on this thread, after the call has run or been dropped.
-    struct Ends {
-        explicit Ends(const void* on) : channel(on) { mark_handed_over(channel); }
-        Ends(const Ends& other) : channel(other.channel) { mark_handed_over(channel); }
-        Ends& operator=(const Ends&) = delete;
-        ~Ends() { mark_received(channel); }
-        const void* channel;
+    // On the heap and shared: the releasing side still touches the semaphore after the
+    // waiter may have gone on.
+    const auto done = std::make_shared<std::binary_semaphore>(0);
+    // Destroyed with the last copy of the call, on either thread.
+    struct Release {
+        explicit Release(std::shared_ptr<std::binary_semaphore> semaphore) : done(std::move(semaphore)) {}
+        Release(const Release&) = delete;
+        Release& operator=(const Release&) = delete;
+        ~Release() {
+            mark_received(&BLOCKING_CALLS);
+            mark_handed_over(&BLOCKING_CALLS);
+            done->release();
+        }
+        std::shared_ptr<std::binary_semaphore> done;
+    };
+    // Marks the hand-over each time Qt copies or moves the call on this thread, and its
+    // receipt where a copy is destroyed (a call dropped unrun is destroyed without
+    // running). Kept the last member of the call: the others are written before the mark
+    // and destroyed after the receipt.
+    struct HandOver {
+        HandOver() { mark_handed_over(&BLOCKING_CALLS); }
+        HandOver(const HandOver&) { mark_handed_over(&BLOCKING_CALLS); }
+        HandOver& operator=(const HandOver&) = delete;
+        ~HandOver() { mark_received(&BLOCKING_CALLS); }
     };
     QMetaObject::invokeMethod(
         context,
-        [&work, ends = Ends(&channel)] {
-            mark_received(ends.channel);
+        [&work, release = std::make_shared<Release>(done), hand_over = HandOver()] {
+            mark_received(&BLOCKING_CALLS);
             work();
-            mark_handed_over(ends.channel);
+            // Qt may let go of the call's last copy on the caller's thread: it shares it
+            // until its posting returns.
+            mark_handed_over(&BLOCKING_CALLS);
         },
-        Qt::BlockingQueuedConnection);
-    mark_received(&channel);
+        Qt::QueuedConnection);
+    done->acquire();
+    mark_received(&BLOCKING_CALLS);
 }
 
 } // namespace platform
