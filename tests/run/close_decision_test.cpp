@@ -2,6 +2,8 @@
 
 #include "run/close_decision.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +20,7 @@
 #include "run/result_rows.h"
 #include "run/run_controller.h"
 #include "support/fake_http_server.h"
+#include "support/pump_until.h"
 #include "support/result_pages.h"
 
 namespace run_test {
@@ -54,20 +54,7 @@ inline std::string percent_encoded(std::string_view bytes) {
     return out;
 }
 
-// Dispatches the UI thread's events until `done` holds or `timeout` passes.
-inline bool pump_until(const std::function<bool()>& done,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    // Wakes the loop now and then for conditions that change without an event.
-    QTimer tick;
-    tick.start(2);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
+using test_support::pump_until;
 
 class ControllerTest : public testing::Test {
 protected:
