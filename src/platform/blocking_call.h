@@ -6,13 +6,16 @@
 //
 // Qt's own blocking queued call would do, but after running the function it still reads
 // the caller's stack, behind a lock that thread checkers cannot see. Here the call is an
-// ordinary queued one and the caller waits on a semaphore of ours, which the call
-// releases when Qt lets go of it, run or dropped.
+// ordinary queued one and the caller waits on a flag of ours, which the call raises
+// when Qt lets go of it, run or dropped. (Not std::binary_semaphore: libstdc++ 12
+// builds it, where the system has no futex as on Windows, on a waiter pool that can
+// miss the release and leave the waiter asleep for good.)
 
 #include <QObject>
 
+#include <condition_variable>
 #include <memory>
-#include <semaphore>
+#include <mutex>
 
 #include "platform/thread_marks.h"
 
@@ -22,21 +25,40 @@ namespace platform {
 // end must know it without reading the call it is handed.
 inline constexpr char BLOCKING_CALLS = 0;
 
+// Raised once; waited for by one thread.
+class DoneFlag {
+public:
+    void raise() {
+        const std::lock_guard lock(mutex_);
+        done_ = true;
+        raised_.notify_one();
+    }
+    void wait() {
+        std::unique_lock lock(mutex_);
+        raised_.wait(lock, [this] { return done_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable raised_;
+    bool done_ = false;
+};
+
 template <typename Work> void call_blocking(QObject* context, Work& work) {
-    // On the heap and shared: the releasing side still touches the semaphore after the
-    // waiter may have gone on.
-    const auto done = std::make_shared<std::binary_semaphore>(0);
+    // On the heap and shared: the raising side still touches the flag after the waiter
+    // may have gone on.
+    const auto done = std::make_shared<DoneFlag>();
     // Destroyed with the last copy of the call, on either thread.
     struct Release {
-        explicit Release(std::shared_ptr<std::binary_semaphore> semaphore) : done(std::move(semaphore)) {}
+        explicit Release(std::shared_ptr<DoneFlag> flag) : done(std::move(flag)) {}
         Release(const Release&) = delete;
         Release& operator=(const Release&) = delete;
         ~Release() {
             mark_received(&BLOCKING_CALLS);
             mark_handed_over(&BLOCKING_CALLS);
-            done->release();
+            done->raise();
         }
-        std::shared_ptr<std::binary_semaphore> done;
+        std::shared_ptr<DoneFlag> done;
     };
     // Marks the hand-over each time Qt copies or moves the call on this thread, and its
     // receipt where a copy is destroyed (a call dropped unrun is destroyed without
@@ -58,7 +80,7 @@ template <typename Work> void call_blocking(QObject* context, Work& work) {
             mark_handed_over(&BLOCKING_CALLS);
         },
         Qt::QueuedConnection);
-    done->acquire();
+    done->wait();
     mark_received(&BLOCKING_CALLS);
 }
 

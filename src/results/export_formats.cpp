@@ -38,14 +38,6 @@ void append_csv_field(std::string& out, std::string_view field) {
     append_delimited_field(out, field, ',');
 }
 
-// The last text of a column that needed converting, and what it became in the output:
-// the rows of one keyword come one after another, so their keyword is converted once.
-struct Converted {
-    std::string gbk;
-    std::string written;
-};
-using LastConverted = std::array<Converted, std::tuple_size_v<std::remove_cvref_t<decltype(export_columns)>>>;
-
 // Whether a field is written as it stands in either code page: ASCII, without a comma,
 // a quote, CR or LF. Eight bytes at a time, since most fields are plain addresses.
 bool is_plain_csv(std::string_view field) {
@@ -71,7 +63,7 @@ bool is_plain_csv(std::string_view field) {
     return true;
 }
 
-void append_csv_text(std::string& out, std::string_view gbk, bool utf8, Converted& last) {
+void append_csv_text(std::string& out, std::string_view gbk, bool utf8, ConvertedText& last) {
     if (is_plain_csv(gbk)) {
         out += gbk;
         return;
@@ -118,7 +110,7 @@ void append_json_string(std::string& out, std::string_view utf8) {
     out += '"';
 }
 
-void append_json_text(std::string& out, std::string_view gbk, Converted& last) {
+void append_json_text(std::string& out, std::string_view gbk, ConvertedText& last) {
     if (is_ascii(gbk)) {
         append_json_string(out, gbk);
         return;
@@ -178,14 +170,14 @@ void append_csv_header(std::string& out, bool utf8) {
     for (const ExportColumn& column : export_columns) {
         if (&column != &export_columns.front())
             out += ',';
-        Converted none;
+        ConvertedText none;
         append_csv_text(out, column.header(), utf8, none);
     }
     out += "\r\n";
 }
 
-void append_csv_row(std::string& out, const ResultRow& row, std::string_view domain_utf8, bool utf8) {
-    thread_local LastConverted last;
+void append_csv_row(std::string& out, const ResultRow& row, std::string_view domain_utf8, bool utf8,
+                    ConversionMemo& last) {
     for (std::size_t i = 0; i < export_columns.size(); ++i) {
         if (i > 0)
             out += ',';
@@ -210,14 +202,13 @@ void append_csv_row(std::string& out, const ResultRow& row, std::string_view dom
     out += "\r\n";
 }
 
-void append_json_line(std::string& out, const ResultRow& row, std::string_view domain_utf8) {
+void append_json_line(std::string& out, const ResultRow& row, std::string_view domain_utf8, ConversionMemo& last) {
     static const auto keys = [] {
         std::vector<std::string> utf8_keys;
         for (const ExportColumn& column : export_columns)
             utf8_keys.push_back(text::ansi_to_utf8(column.header()));
         return utf8_keys;
     }();
-    thread_local LastConverted last;
     out += '{';
     for (std::size_t i = 0; i < export_columns.size(); ++i) {
         if (i > 0)

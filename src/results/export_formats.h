@@ -5,9 +5,11 @@
 // those of export_columns. Row texts are GBK; the domain is UTF-8, as the domain keys
 // give it.
 
+#include <array>
 #include <string>
 #include <string_view>
 
+#include "results/export_columns.h"
 #include "results/result_row.h"
 
 namespace results {
@@ -23,9 +25,20 @@ void append_delimited_field(std::string& out, std::string_view field, char separ
 // GBK text appended as UTF-8.
 void append_utf8(std::string& out, std::string_view gbk);
 
+// The last text of each column that needed converting, and what it became in the
+// output: the rows of one keyword come one after another, so their keyword is
+// converted once. One for each run of rows formatted in order, never shared between
+// threads.
+struct ConvertedText {
+    std::string gbk;
+    std::string written;
+};
+using ConversionMemo = std::array<ConvertedText, std::tuple_size_v<decltype(export_columns)>>;
+
 void append_csv_header(std::string& out, bool utf8);
-void append_csv_row(std::string& out, const ResultRow& row, std::string_view domain_utf8, bool utf8);
-void append_json_line(std::string& out, const ResultRow& row, std::string_view domain_utf8);
+void append_csv_row(std::string& out, const ResultRow& row, std::string_view domain_utf8, bool utf8,
+                    ConversionMemo& memo);
+void append_json_line(std::string& out, const ResultRow& row, std::string_view domain_utf8, ConversionMemo& memo);
 // The result list's own columns, tab-separated, quoted as spreadsheets read them back; CR LF.
 void append_whole_row(std::string& out, const ResultRow& row);
 

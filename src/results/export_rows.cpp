@@ -29,13 +29,14 @@ bool report(const ExportProgress& progress, std::size_t done) {
 void format_rows(std::string& out, const std::vector<ResultRow>& rows, std::size_t begin, std::size_t end,
                  ExportFormat format, const DomainKeys& keys) {
     std::string host;
+    ConversionMemo memo;
     for (std::size_t i = begin; i < end; ++i) {
         const ResultRow& row = rows[i];
         const std::string_view domain = keys.domain_key(row.site_url, host);
         if (format == ExportFormat::json_lines)
-            append_json_line(out, row, domain);
+            append_json_line(out, row, domain, memo);
         else
-            append_csv_row(out, row, domain, format == ExportFormat::csv_utf8);
+            append_csv_row(out, row, domain, format == ExportFormat::csv_utf8, memo);
     }
 }
 

@@ -183,15 +183,47 @@ std::shared_ptr<const CompiledPattern> shared_pattern(std::string_view gbk_patte
     return compiled;
 }
 
-// The JIT stack is mapped memory: one per thread, kept while the thread lives, rather
-// than one mapped and unmapped for every object. Matches on one thread never overlap.
-pcre2_jit_stack* thread_jit_stack() {
-    struct StackFree {
-        void operator()(pcre2_jit_stack* stack) const { pcre2_jit_stack_free(stack); }
-    };
-    thread_local std::unique_ptr<pcre2_jit_stack, StackFree> stack(
-        pcre2_jit_stack_create(jit_stack_start, jit_stack_max, nullptr));
-    return stack.get();
+// The JIT stack is mapped memory: an object takes one when it first matches with JIT
+// and hands it back when it goes, so the object made for each keyword reuses one
+// rather than mapping its own. (Not one per thread: destructors of thread-local objects
+// are not reliable everywhere; MinGW runs them after freeing their storage.)
+class JitStackPool {
+  public:
+    pcre2_jit_stack* take() {
+        {
+            const std::lock_guard lock(mutex_);
+            if (!idle_.empty()) {
+                pcre2_jit_stack* stack = idle_.back();
+                idle_.pop_back();
+                return stack;
+            }
+        }
+        return pcre2_jit_stack_create(jit_stack_start, jit_stack_max, nullptr);
+    }
+
+    void give_back(pcre2_jit_stack* stack) {
+        if (!stack)
+            return;
+        {
+            const std::lock_guard lock(mutex_);
+            if (idle_.size() < kept_idle) {
+                idle_.push_back(stack);
+                return;
+            }
+        }
+        pcre2_jit_stack_free(stack);
+    }
+
+  private:
+    static constexpr std::size_t kept_idle = 8;
+    std::mutex mutex_;
+    std::vector<pcre2_jit_stack*> idle_;
+};
+
+// Never destroyed: objects may still hand stacks back while the program ends.
+JitStackPool& jit_stacks() {
+    static auto* pool = new JitStackPool;
+    return *pool;
 }
 
 } // namespace
@@ -242,6 +274,7 @@ struct RegexObject::Impl {
         release_code();
         if (context)
             pcre2_match_context_free(context);
+        jit_stacks().give_back(jit_stack);
     }
 
     void release_code() {
@@ -287,6 +320,7 @@ struct RegexObject::Impl {
     std::u16string subject16;
 
     pcre2_match_context* context = nullptr;
+    pcre2_jit_stack* jit_stack = nullptr; // taken from the pool at the first JIT match
 };
 
 bool RegexObject::Impl::compile(std::string_view gbk_pattern, std::uint32_t new_options) {
@@ -402,9 +436,10 @@ bool RegexObject::execute(std::string_view pattern, std::string_view subject, Ma
 
     if (!d.context || !d.compile(up_to_zero(pattern), match_options(options)))
         return false;
-    // This thread's stack: the object may have been made on another one.
-    if (d.jit)
-        pcre2_jit_stack_assign(d.context, nullptr, thread_jit_stack());
+    if (d.jit && !d.jit_stack) {
+        d.jit_stack = jit_stacks().take();
+        pcre2_jit_stack_assign(d.context, nullptr, d.jit_stack);
+    }
     // Offsets are kept in 32 bits.
     if (d.subject16.size() >= unset_offset)
         return false;

@@ -235,7 +235,13 @@ TEST_F(ExportRows, EachFormatReadsBackAsTheRows) {
 }
 
 TEST_F(ExportRows, ATargetThatCannotBeWrittenFailsWithTheReason) {
-    // A folder that is a regular file: even root cannot create a file below it.
+    // A folder that is a regular file: even root cannot create a file below it. Windows
+    // only says that the path is not there.
+#ifdef _WIN32
+    const std::string reason = "No such file or directory";
+#else
+    const std::string reason = "Not a directory";
+#endif
     QFile blocker(directory.filePath(QStringLiteral("plain-file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
@@ -244,7 +250,7 @@ TEST_F(ExportRows, ATargetThatCannotBeWrittenFailsWithTheReason) {
         const auto outcome = run(format, target("plain-file/out.csv"));
         EXPECT_FALSE(outcome.written);
         EXPECT_FALSE(outcome.cancelled);
-        EXPECT_EQ(outcome.error, "Not a directory");
+        EXPECT_EQ(outcome.error, reason);
     }
     EXPECT_EQ(files_in(directory), QStringList{QStringLiteral("plain-file")});
 }
