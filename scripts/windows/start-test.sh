@@ -3,7 +3,7 @@
 # prefix with nothing installed:
 #  1. the zip from package.sh, unzipped into a folder with a Chinese name, answers
 #     --version and shows its main window;
-#  2. the same folder with the program built against a loopback fake engine
+#  2. the same folder with the program rebuilt against a loopback fake engine
 #     (fake_engine.py, on a port the system picks): a main keyword typed into the window
 #     brings long-tail keywords, Search lists rows, Stop and Save write 搜索结果N.txt
 #     beside the program. A screenshot of the window goes to docs/windows_main_window.png.
@@ -14,8 +14,10 @@ build=${SITEHARVEST_WIN_BUILD_DIR:-$root/build-win}
 zip=$("$here/package.sh" | tail -n 1)
 work=$(mktemp -d)
 engine_pid=
+restore_hosts=
 cleanup() {
     [[ -n $engine_pid ]] && kill "$engine_pid" 2>/dev/null || true
+    [[ -n $restore_hosts ]] && use_hosts "$search_host" "$suggest_host"
     stop_wine
     rm -rf "$work"
 }
@@ -63,11 +65,18 @@ engine_pid=$!
 for _ in $(seq 100); do [[ -s $work/port ]] && break; sleep 0.1; done
 port=$(head -n 1 "$work/port")
 [[ -n $port ]] || fail "the fake engine did not start"
-# The addresses are build constants: a build of its own, beside the tests' build, whose
-# objects ccache mostly has already.
-SITEHARVEST_WIN_BUILD_DIR=$build-start "$here/build.sh" -DSITEHARVEST_BUILD_TESTS=OFF -DSITEHARVEST_BUILD_BENCH=OFF \
-    -DSITEHARVEST_SEARCH_HOST=127.0.0.1:$port -DSITEHARVEST_SUGGEST_HOST=127.0.0.1:$port >/dev/null
-x86_64-w64-mingw32-strip -o "$program_dir/siteharvest.exe" "$build-start/src/siteharvest.exe"
+# The addresses are build constants: the program is rebuilt in the build folder with the
+# fake engine's (one file each, and the link), and with its own again at the end.
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+use_hosts() {
+    cmake -S "$root" -B "$build" -DSITEHARVEST_SEARCH_HOST="$1" -DSITEHARVEST_SUGGEST_HOST="$2" >/dev/null &&
+        cmake --build "$build" --target siteharvest >/dev/null
+}
+search_host=$(cached SITEHARVEST_SEARCH_HOST)
+suggest_host=$(cached SITEHARVEST_SUGGEST_HOST)
+restore_hosts=1
+use_hosts "127.0.0.1:$port" "127.0.0.1:$port"
+x86_64-w64-mingw32-strip -o "$program_dir/siteharvest.exe" "$build/src/siteharvest.exe"
 (cd "$program_dir" && exec wine siteharvest.exe) &
 window=$(wait_for_window) || fail "no main window"
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"

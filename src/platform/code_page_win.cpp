@@ -79,8 +79,20 @@ DoubleByteTable build_table(UINT code_page) {
     return table;
 }
 
+// Windows' code page 936 reads the lone byte 0xFF as U+F8F5 (private use) and writes it
+// back, as the Debian build's converter does; some systems' tables (Wine's, which
+// follow the published CP936.TXT) lack that pair, so it is set here on every system.
+DoubleByteTable build_gbk_table() {
+    DoubleByteTable table = build_table(936);
+    constexpr char16_t lone_ff = u'\uF8F5';
+    table.single[0xFF] = lone_ff;
+    table.mapped[lone_ff] = true;
+    table.bytes_of[lone_ff] = 0xFF;
+    return table;
+}
+
 const DoubleByteTable& table_for(CodePage code_page) {
-    static const DoubleByteTable gbk = build_table(936);
+    static const DoubleByteTable gbk = build_gbk_table();
     static const DoubleByteTable big5 = build_table(950);
     return code_page == CodePage::big5 ? big5 : gbk;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/fake_http_server.h"
+#include "support/test_sockets.h"
 
 // The idle clock restarts with every byte received, whether curl hands it over at once
 // (a body of known length) or keeps it until more arrives (a head line, a chunk's size
@@ -19,6 +20,9 @@ using test_support::RecordedRequest;
 using test_support::Reply;
 
 TEST(HttpIdleClock, ADrippedAnswerLongerThanTheIdleTimeOutArrivesWhole) {
+    if (!test_support::sockets::system_counts_received_bytes())
+        GTEST_SKIP() << "the system does not count a connection's received bytes (as Wine, without SIO_TCP_INFO): "
+                        "a head line that arrives slower than the idle time-out ends the request";
     struct Case {
         const char* name;
         std::string reply;

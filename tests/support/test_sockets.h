@@ -47,6 +47,11 @@ struct PollEntry {
 // signal interrupts the wait. The number of ready entries, 0 on time-out, -1 on failure.
 int poll(PollEntry* entries, std::size_t count, int timeout_ms);
 
+// Whether the system tells how many bytes a connection has received (TCP_INFO on Debian,
+// SIO_TCP_INFO on Windows 10 and later; Wine has none): the HTTP transport's idle clock
+// needs it for a head that arrives slower than the idle time-out.
+bool system_counts_received_bytes();
+
 // Something poll can wait on that another thread wakes: from wake() on, its socket
 // stays readable.
 class Wakeup {

@@ -108,4 +108,8 @@ void Wakeup::wake() {
     [[maybe_unused]] auto written = ::write(watched_, &one, sizeof one);
 }
 
+bool system_counts_received_bytes() {
+    return true;
+}
+
 } // namespace test_support::sockets

@@ -1,5 +1,7 @@
 #include "support/test_sockets.h"
 
+#include "platform/socket_io.h"
+
 #include <winsock2.h>
 
 #include <stdexcept>
@@ -143,6 +145,14 @@ Wakeup::~Wakeup() {
 
 void Wakeup::wake() {
     ::send(waker_, "x", 1, 0);
+}
+
+bool system_counts_received_bytes() {
+    Wakeup connection; // a loopback TCP connection
+    connection.wake();
+    PollEntry entry{connection.socket(), readable};
+    poll(&entry, 1, 5000);
+    return platform::socket_io::bytes_received(static_cast<curl_socket_t>(connection.socket())) > 0;
 }
 
 } // namespace test_support::sockets

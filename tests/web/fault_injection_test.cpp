@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -20,6 +21,7 @@
 #include "support/fake_http_server.h"
 #include "support/fault_replies.h"
 #include "support/gbk_literal.h"
+#include "support/test_sockets.h"
 #include "web/answer_limits.h"
 #include "web/timed_fetch.h"
 #include "web/web_request.h"
@@ -89,6 +91,7 @@ struct FaultCase {
     std::string page;                                   // fetch_page_text
     std::string raw;                                    // web_request_raw, and timed_fetch unless...
     std::optional<std::string> timed;                   // ...this says otherwise
+    bool needs_received_bytes = false; // the system must count a connection's bytes
 };
 
 Reply redirect_to_itself(const RecordedRequest& request) {
@@ -118,7 +121,7 @@ std::vector<FaultCase> fault_cases() {
         // 1.5 s in all, its Content-Type line alone 0.6 s: longer than the idle time-out,
         // so the idle clock must restart with every byte, not with every whole line.
         {"drips the answer a byte at a time", [](auto&) { return test_support::dripped(BODY, 15ms); },
-         gbk(u8"<p>中文 page</p>"), BODY, TIMEOUT_TEXT},
+         gbk(u8"<p>中文 page</p>"), BODY, TIMEOUT_TEXT, true},
         {"invalid UTF-8", [=](auto&) { return Reply::text(invalid_utf8); }, "a?b?c?", invalid_utf8, {}},
         {"5xx with a body",
          [](auto&) { return Reply::status(503, "Service Unavailable", {}, "busy"); },
@@ -131,7 +134,10 @@ std::vector<FaultCase> fault_cases() {
         {"a head that never ends",
          [](auto&) {
              Reply reply = Reply::raw("HTTP/1.1 200 OK\r\n");
-             reply.endless = "X-Filler: " + std::string(80, 'f') + "\r\n";
+             // Many lines a send, so that the limit comes long before the time limit
+             // even where small sends are slow.
+             for (int i = 0; i < 100; ++i)
+                 reply.endless += "X-Filler: " + std::string(80, 'f') + "\r\n";
              return reply;
          },
          "",
@@ -174,6 +180,11 @@ std::vector<FaultCase> fault_cases() {
 TEST_F(WebFaults, EveryRoutineEndsWithWhatItKeeps) {
     FakeHttpServer server;
     for (const FaultCase& fault : fault_cases()) {
+        if (fault.needs_received_bytes && !test_support::sockets::system_counts_received_bytes()) {
+            std::cout << "[  SKIPPED ] case \"" << fault.name
+                      << "\": the system does not count a connection's received bytes (as Wine)\n";
+            continue;
+        }
         server.set_handler(fault.reply);
         const std::string url =
             (fault.reply ? server.url("/p") : "http://" + test_support::refusing_host_port() + "/p");
