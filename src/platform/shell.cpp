@@ -1,6 +1,7 @@
 #include "platform/shell.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QGuiApplication>
 #include <QString>
 #include <QUrl>
@@ -15,8 +16,9 @@ void open_with_shell(const std::string& target) {
         return;
     const std::u16string wide = to_utf16(target, CodePage::gbk);
     const QString text = QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size())).trimmed();
-    // Handed to the desktop as an address, never through a shell command line.
-    QUrl url(text, QUrl::TolerantMode);
+    // Handed to the desktop as an address, never through a shell command line. A folder
+    // is a local path first: on Windows "C:/..." would read as an address of scheme "c".
+    QUrl url = QDir::isAbsolutePath(text) ? QUrl::fromLocalFile(text) : QUrl(text, QUrl::TolerantMode);
     if (url.scheme().isEmpty())
         url = QUrl::fromUserInput(text);
     if (url.isValid())

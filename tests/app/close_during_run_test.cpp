@@ -73,11 +73,11 @@ TEST(CloseDuringRun, TheProcessEndsByItselfAtOnceWithTheJournalWritten) {
     ASSERT_TRUE(child.waitForStarted());
     QByteArray said;
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!said.contains("closing\n") && std::chrono::steady_clock::now() < give_up) {
+    while (!said.contains("closing") && std::chrono::steady_clock::now() < give_up) {
         child.waitForReadyRead(100);
         said += child.readAllStandardOutput();
     }
-    ASSERT_TRUE(said.contains("closing\n")) << child.readAllStandardError().toStdString();
+    ASSERT_TRUE(said.contains("closing")) << child.readAllStandardError().toStdString();
     const auto closed = std::chrono::steady_clock::now();
     const bool ended = child.waitForFinished(30000);
     const auto took = std::chrono::steady_clock::now() - closed;

@@ -1,12 +1,12 @@
 // The rules file as Search reads it: a line that is no rule stops Search before anything
 // changes; usable rules reach the run.
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "app/window/box_text.h"
@@ -28,8 +28,10 @@ protected:
     std::string rules_path() const { return directory.filePath(QStringLiteral(u"采集规则.txt")).toStdString(); }
 
     void write_rules(std::string_view bytes) {
-        std::ofstream(rules_path(), std::ios::binary | std::ios::trunc)
-            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        // Through Qt: a narrow file name would be read in Windows' ANSI code page.
+        QFile file(QString::fromStdString(rules_path()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
     }
 
     // Stopped, with a keyword waiting: what a refused Search must leave as it is.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fake_boxes.h"
+#include "platform/http_transport.h"
 #include "support/fake_http_server.h"
 #include "support/gbk_literal.h"
 
@@ -61,6 +62,8 @@ TEST(SuggestionUrl, EncodesEveryByteAndAppendsTheFixedTail) {
 }
 
 TEST(ExpandKeywords, SendsTheSuggestionRequestWithTheRawHeaderDefaults) {
+    // What earlier tests of this program left in the process's cookie store stays out.
+    platform::process_cookie_store().clear();
     FakeHttpServer server(answer_by_keyword({{"%61%62%63", jsonp(R"("x1","x2")")}}));
     FakeBoxes boxes;
     boxes.main = "abc";
