@@ -29,6 +29,8 @@ start_wine
 
 fail() {
     echo "start test: $*" >&2
+    # What the screen showed, beside the build.
+    import -window root "$build/start-test-failure.png" 2>/dev/null && echo "screen: $build/start-test-failure.png" >&2
     [[ -f $work/engine.log ]] && sed 's/^/engine: /' "$work/engine.log" >&2
     exit 1
 }
@@ -53,10 +55,11 @@ version=$(cd "$program_dir" && wine siteharvest.exe --version | tr -d '\r')
 expected="siteharvest $(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")"
 [[ $version == "$expected" ]] || fail "--version said '$version', not '$expected'"
 (cd "$program_dir" && exec wine siteharvest.exe) &
+program=$!
 window=$(wait_for_window) || fail "no main window"
 sleep 2
 wine taskkill /f /im siteharvest.exe >/dev/null 2>&1 || true
-wait || true
+wait "$program" || true
 echo "main window shown"
 
 echo "== Rows from a loopback fake engine, saved"
@@ -78,35 +81,35 @@ restore_hosts=1
 use_hosts "127.0.0.1:$port" "127.0.0.1:$port"
 x86_64-w64-mingw32-strip -o "$program_dir/siteharvest.exe" "$build/src/siteharvest.exe"
 (cd "$program_dir" && exec wine siteharvest.exe) &
+program=$!
 window=$(wait_for_window) || fail "no main window"
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+# Without a window manager nothing moves the keyboard focus but clicks: each control is
+# clicked at its middle (the window's own coordinates, those of the form).
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.5; }
 sleep 1
-# The long-tail box has the focus when the window opens; Ctrl+Tab leaves a text box.
-xdotool key --window "$window" ctrl+Tab
+click 196 240 # 编辑框3, the main keyword box
 xdotool type --window "$window" --delay 50 "phone"
 for _ in $(seq 200); do grep -q '/su?' "$work/engine.log" && break; sleep 0.1; done
 grep -q '/su?' "$work/engine.log" || fail "no suggestion request"
 sleep 1
-# Out of 编辑框3 and the result list to 编辑框2, then 按钮_搜索.
-xdotool key --window "$window" ctrl+Tab Tab Tab space
+click 176 430 # 按钮_搜索
 for _ in $(seq 300); do (($(grep -c '/s?' "$work/engine.log") >= 2)) && break; sleep 0.1; done
 (($(grep -c '/s?' "$work/engine.log") >= 2)) || fail "no result page requested"
 sleep 2
 import -window root "$work/screen.png"
-# Search is disabled during the run, so the focus is on 按钮_暂停: Tab to 按钮_停止, then
-# 按钮_保存 has the focus once Stop disables itself; Enter answers "保存成功".
-xdotool key --window "$window" Tab space
+x=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
+click 176 464 # 按钮_停止
 sleep 1
-xdotool key --window "$window" space
+click 224 464 # 按钮_保存
 sleep 2
+# "保存成功" has the focus: Enter answers it.
 xdotool key Return
 for _ in $(seq 100); do compgen -G "$program_dir/搜索结果*.txt" >/dev/null && break; sleep 0.1; done
 saved=$(compgen -G "$program_dir/搜索结果*.txt" | head -n 1) || fail "no 搜索结果N.txt beside the program"
 grep -q "^http://[a-z-]*-alpha-0-1\.example/"$'\r'"\$" "$saved" || fail "$saved lacks the rows: $(head -c 300 "$saved")"
 echo "saved $(basename "$saved"): $(wc -l <"$saved") addresses"
 wine taskkill /f /im siteharvest.exe >/dev/null 2>&1 || true
-wait "$!" 2>/dev/null || true
-x=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
+wait "$program" 2>/dev/null || true
 convert "$work/screen.png" -crop "800x600+$(cut -d' ' -f1 <<<"$x")+$(cut -d' ' -f2 <<<"$x")" +repage \
     "$root/docs/windows_main_window.png" 2>/dev/null || cp "$work/screen.png" "$root/docs/windows_main_window.png"
 echo "start test passed"

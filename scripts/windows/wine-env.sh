@@ -15,10 +15,11 @@ start_wine() {
         for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
     fi
     mkdir -p "$WINEPREFIX"
+    # One wine server for all the programs of this run, kept while it lasts: each then
+    # starts in a fraction of a second. Started first, since the prefix's set-up would
+    # start one of its own; one already serving this prefix serves as well.
+    wineserver -p 2>/dev/null || true
     wineboot -i >/dev/null 2>&1 || true
-    # One wine server for all the programs of this run: each then starts in a fraction
-    # of a second.
-    wineserver -p
 }
 
 stop_wine() {
