@@ -11,6 +11,7 @@ build=${SITEHARVEST_WIN_BUILD_DIR:-$root/build-win}
 sdk=$(sed -n 's/^SITEHARVEST_WINDOWS_SDK:[A-Z]*=//p' "$build/CMakeCache.txt")
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 translations=$(sed -n 's/^SITEHARVEST_QT_TRANSLATIONS:[A-Z]*=//p' "$build/CMakeCache.txt")
+suffix_list=$(sed -n 's/^SITEHARVEST_PUBLIC_SUFFIX_LIST:[A-Z]*=//p' "$build/CMakeCache.txt")
 name=siteharvest-$version-win64
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
@@ -21,7 +22,7 @@ x86_64-w64-mingw32-strip -o "$out/siteharvest.exe" "$build/src/siteharvest.exe"
 cp "$sdk/plugins/platforms/qwindows.dll" "$out/plugins/platforms/"
 cp "$sdk"/plugins/styles/*.dll "$out/plugins/styles/"
 cp "$translations/qtbase_zh_CN.qm" "$out/translations/"
-cp /usr/share/publicsuffix/public_suffix_list.dat "$out/"
+cp "$suffix_list" "$out/"
 cp "$root/README.md" "$out/README.md"
 # Qt finds its plugins and translations beside the program, not where it was built.
 printf '[Paths]\r\nPrefix = .\r\nPlugins = plugins\r\nTranslations = translations\r\n' >"$out/qt.conf"

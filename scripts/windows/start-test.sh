@@ -27,6 +27,9 @@ source "$here/wine-env.sh"
 trap cleanup EXIT
 start_wine
 
+# A value of the build's CMake cache.
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+
 fail() {
     echo "start test: $*" >&2
     # What the screen showed, beside the build.
@@ -52,7 +55,7 @@ mkdir -p "$folder"
 unzip -q "$zip" -d "$folder"
 program_dir=$(echo "$folder"/siteharvest-*-win64)
 version=$(cd "$program_dir" && wine siteharvest.exe --version | tr -d '\r')
-expected="siteharvest $(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")"
+expected="siteharvest $(cached CMAKE_PROJECT_VERSION)"
 [[ $version == "$expected" ]] || fail "--version said '$version', not '$expected'"
 (cd "$program_dir" && exec wine siteharvest.exe) &
 program=$!
@@ -70,7 +73,6 @@ port=$(head -n 1 "$work/port")
 [[ -n $port ]] || fail "the fake engine did not start"
 # The addresses are build constants: the program is rebuilt in the build folder with the
 # fake engine's (one file each, and the link), and with its own again at the end.
-cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 use_hosts() {
     cmake -S "$root" -B "$build" -DSITEHARVEST_SEARCH_HOST="$1" -DSITEHARVEST_SUGGEST_HOST="$2" >/dev/null &&
         cmake --build "$build" --target siteharvest >/dev/null

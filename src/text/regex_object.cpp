@@ -188,7 +188,7 @@ std::shared_ptr<const CompiledPattern> shared_pattern(std::string_view gbk_patte
 // rather than mapping its own. (Not one per thread: destructors of thread-local objects
 // are not reliable everywhere; MinGW runs them after freeing their storage.)
 class JitStackPool {
-  public:
+public:
     pcre2_jit_stack* take() {
         {
             const std::lock_guard lock(mutex_);
@@ -214,7 +214,7 @@ class JitStackPool {
         pcre2_jit_stack_free(stack);
     }
 
-  private:
+private:
     static constexpr std::size_t kept_idle = 8;
     std::mutex mutex_;
     std::vector<pcre2_jit_stack*> idle_;

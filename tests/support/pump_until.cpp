@@ -9,7 +9,7 @@ bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds tim
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     // Wakes the loop now and then for conditions that change without an event.
     QTimer tick;
-    tick.start(20);
+    tick.start(2);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
