@@ -65,9 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ascii)
         FUZZ_CHECK(utf8 == before_zero);
 
-    std::size_t calls = 0;
-    const std::string encoded = text::url_encode(bytes, [&calls] { ++calls; });
-    FUZZ_CHECK(calls == utf8.size());
+    const std::string encoded = text::url_encode(bytes);
     FUZZ_CHECK(encoded.size() == 3 * utf8.size());
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         FUZZ_CHECK(encoded[3 * i] == '%');

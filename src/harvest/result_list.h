@@ -6,7 +6,8 @@
 
 namespace harvest {
 
-// The owner carries each call out on the UI thread and returns when it is done.
+// The owner hands each call to the UI thread, in order, and returns at once: a row is on
+// its way to the list before the harvester's pause after it starts.
 class ResultList {
 public:
     virtual ~ResultList() = default;

@@ -1,6 +1,5 @@
 #include "keywords/expand_keywords.h"
 
-#include "platform/event_loop.h"
 #include "text/code_page.h"
 #include "text/gbk.h"
 #include "web/timed_fetch.h"
@@ -39,7 +38,7 @@ std::string suggestion_url(std::string_view suggest_host, std::string_view keywo
     std::string url = "http://";
     url += suggest_host;
     url += "/su?wd=";
-    url += text::url_encode(keyword, platform::pump_events);
+    url += text::url_encode(keyword);
     url += kQueryTail;
     return url;
 }
@@ -56,19 +55,14 @@ SuggestionAnswer ask_for_suggestions(std::string_view suggest_host, const std::s
     return {{keyword, request.url, suggestion_outcome(answer), answer.status}, suggestions_from_answer(answer.body)};
 }
 
-void expand_keywords(KeywordBoxes& boxes, const std::string& suggest_host) {
-    const std::string main_keywords = boxes.main_keywords();
-    if (main_keywords.empty())
-        return;
-    for (const std::string& keyword : text::split(main_keywords, "\r\n")) {
-        const SuggestionAnswer answer = ask_for_suggestions(suggest_host, keyword);
-        boxes.suggestion_fetched(answer.fetch);
-        platform::pump_events();
-        for (const std::string& item : answer.items) {
-            boxes.append_long_tail(item + "\r\n");
-            platform::pump_events();
-        }
-    }
+std::vector<std::string> main_keyword_lines(const std::string& main_keywords) {
+    return text::split(main_keywords, "\r\n");
+}
+
+void take_suggestions(KeywordBoxes& boxes, const SuggestionAnswer& answer) {
+    boxes.suggestion_fetched(answer.fetch);
+    for (const std::string& item : answer.items)
+        boxes.append_long_tail(item + "\r\n");
 }
 
 } // namespace keywords

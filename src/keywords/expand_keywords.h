@@ -1,7 +1,7 @@
 #pragma once
 
-// Long-tail keyword expansion: every line of the main keyword box is sent to the
-// suggestion service and each suggestion is appended as a line to the long-tail box.
+// Long-tail keyword expansion: the suggestion request of one keyword and how its answer
+// is read, shared by the main keyword box's expansion and the long-tail box's commands.
 
 #include <stop_token>
 #include <string>
@@ -24,7 +24,7 @@ struct SuggestionFetch {
     int status = 0; // of the answer; 0 without one
 };
 
-// The two keyword boxes as the expansion sees them; used on the UI thread.
+// The two keyword boxes as the expansion sees them; used on the UI thread only.
 class KeywordBoxes {
 public:
     virtual ~KeywordBoxes() = default;
@@ -56,8 +56,11 @@ struct SuggestionAnswer {
 SuggestionAnswer ask_for_suggestions(std::string_view suggest_host, const std::string& keyword,
                                      std::stop_token stop = {});
 
-// Handler of every text change of the main keyword box. Pending UI events are processed
-// while it runs, so a further change starts a nested run inside this one.
-void expand_keywords(KeywordBoxes& boxes, const std::string& suggest_host);
+// Every line of a main keyword text (CR LF between lines) as the keywords to ask about:
+// blank lines included, none for an empty text.
+std::vector<std::string> main_keyword_lines(const std::string& main_keywords);
+
+// Reports one answer to the boxes and appends each of its suggestions as a line.
+void take_suggestions(KeywordBoxes& boxes, const SuggestionAnswer& answer);
 
 } // namespace keywords

@@ -1,43 +1,14 @@
 #include "keywords/expansion_job.h"
 
-#include <QMetaObject>
 #include <QObject>
 
-#include "platform/thread_marks.h"
+#include "platform/ui_hand_over.h"
 
 namespace keywords {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The address both ends of a hand-over mark. A fixed one: reading a channel kept in the
-// call would itself come before the mark that orders it.
-const char hand_over_channel = 0;
-
-// A call made on the job's thread and run, or let go of unrun, on the receiver's: what
-// it carries is marked handed over where it is made or copied, and received before it
-// runs or is destroyed, for thread checkers that cannot see into Qt's queue.
-class MarkedCall {
-public:
-    explicit MarkedCall(std::function<void()> call) : call_(std::move(call)) {
-        platform::mark_handed_over(&hand_over_channel);
-    }
-    MarkedCall(const MarkedCall& other) : call_(other.call_) { platform::mark_handed_over(&hand_over_channel); }
-    MarkedCall& operator=(const MarkedCall&) = delete;
-    ~MarkedCall() { platform::mark_received(&hand_over_channel); }
-
-    void operator()() const {
-        platform::mark_received(&hand_over_channel);
-        call_();
-        // Qt may let go of the last copy on the job's thread: it shares the call until
-        // its posting returns.
-        platform::mark_handed_over(&hand_over_channel);
-    }
-
-private:
-    std::function<void()> call_;
-};
 
 } // namespace
 
@@ -62,7 +33,7 @@ void ExpansionJob::stop() {
 }
 
 void ExpansionJob::hand_over(std::function<void()> call) {
-    QMetaObject::invokeMethod(receiver_.get(), MarkedCall(std::move(call)), Qt::QueuedConnection);
+    platform::post_call(receiver_.get(), std::move(call));
 }
 
 void ExpansionJob::run(const std::stop_token& token) {

@@ -1,7 +1,10 @@
 #pragma once
 
-// A lock file that one process of a program folder holds while it runs. A lock left
-// by a process that has ended (killed, crashed) is taken over.
+// A lock that one process of a program folder holds while it runs. The system holds it
+// for the process (flock on Debian, LockFileEx on Windows) and drops it when the
+// process ends, however it ends, so a killed holder never leaves it taken and a new
+// process that happens to get the dead one's id is never mistaken for it. The lock file
+// itself stays in the folder, empty.
 
 #include <memory>
 #include <string_view>

@@ -8,18 +8,11 @@
 #include <cerrno>
 #include <random>
 
+#include "platform/wide_name_win.h"
+
 namespace platform::native_file {
 
 namespace {
-
-std::wstring wide(const std::string& utf8) {
-    if (utf8.empty())
-        return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring result(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), result.data(), length);
-    return result;
-}
 
 // errno from the last Windows error, for the callers that report strerror.
 void set_errno_from_last_error() {
@@ -45,8 +38,8 @@ void set_errno_from_last_error() {
     }
 }
 
-int open_wide(const std::string& path, int flags) {
-    return ::_wopen(wide(path).c_str(), flags | _O_WRONLY | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+int open_wide_name(const std::string& path, int flags) {
+    return ::_wopen(wide_name(path).c_str(), flags | _O_WRONLY | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 }
 
 } // namespace
@@ -54,11 +47,11 @@ int open_wide(const std::string& path, int flags) {
 int open_for_write(const std::string& path, Open how) {
     switch (how) {
     case Open::create_new:
-        return open_wide(path, _O_CREAT | _O_EXCL);
+        return open_wide_name(path, _O_CREAT | _O_EXCL);
     case Open::append:
-        return open_wide(path, _O_CREAT | _O_APPEND);
+        return open_wide_name(path, _O_CREAT | _O_APPEND);
     case Open::truncate:
-        return open_wide(path, _O_CREAT | _O_TRUNC);
+        return open_wide_name(path, _O_CREAT | _O_TRUNC);
     }
     return -1;
 }
@@ -72,7 +65,7 @@ int create_unique(const std::string& folder, const std::string& prefix, std::str
         std::string name = folder + prefix;
         for (int i = 0; i < 6; ++i)
             name += letters[pick(random)];
-        const int fd = open_wide(name, _O_CREAT | _O_EXCL);
+        const int fd = open_wide_name(name, _O_CREAT | _O_EXCL);
         if (fd >= 0) {
             created = std::move(name);
             return fd;
@@ -116,11 +109,11 @@ bool close(int fd) {
 }
 
 bool remove(const std::string& path) {
-    return ::_wunlink(wide(path).c_str()) == 0;
+    return ::_wunlink(wide_name(path).c_str()) == 0;
 }
 
 bool replace(const std::string& from, const std::string& to) {
-    if (MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (MoveFileExW(wide_name(from).c_str(), wide_name(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     set_errno_from_last_error();
     return false;

@@ -19,13 +19,12 @@
 
 namespace run {
 
-// What a run asks of the one that started it. Each call is carried out on the UI thread
-// before it returns; once the run has ended for good, reads give empty texts and writes
-// do nothing.
+// What a run asks of the one that started it. Writes are handed to the UI thread in
+// order and return at once; once the run has ended for good they do nothing.
 class RunHost : public harvest::ResultList, public harvest::ReportView {
 public:
     void show_report(const harvest::RunReport&) override {}
-    virtual std::string pages_text() = 0; // 编辑框2, read again before every keyword
+    virtual std::string pages_text() = 0; // 编辑框2 as it reads now, read again before every keyword
     virtual void keyword_done() = 0;      // 进度条1's maximum becomes the row count
 };
 

@@ -1,14 +1,14 @@
 #include "run/run_controller.h"
 
-#include <QCoreApplication>
 #include <QSemaphore>
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <system_error>
 #include <utility>
 
-#include "platform/blocking_call.h"
+#include "platform/ui_hand_over.h"
 #include "run/keyword_loop.h"
 #include "run/result_rows.h"
 #include "run/run_texts.h"
@@ -16,38 +16,32 @@
 
 namespace run {
 
-// A run's way back to its controller: each call is carried out on the UI thread, and the
-// run goes on once it has been made. Once the run ends for good, reads give empty texts
-// and writes do nothing.
+// A run's way back to its controller: each call is queued for the UI thread, in order, and
+// the run goes on at once. A call still queued when the run was ended (on the UI thread)
+// is not made; one queued when the controller goes is let go of unrun.
 class RunController::Link : public RunHost {
 public:
     Link(RunController& controller, std::stop_token stop) : controller_(controller), stop_(std::move(stop)) {}
 
     void add_row(const results::ResultRow& row) override {
-        on_ui_thread([&] { controller_.list_row(row); });
+        on_ui_thread([controller = &controller_, row] { controller->list_row(row); });
     }
     void show_report(const harvest::RunReport& report) override {
-        on_ui_thread([&] { emit controller_.report_changed(report); });
+        on_ui_thread([controller = &controller_, report] { emit controller->report_changed(report); });
     }
-    std::string pages_text() override {
-        std::string text;
-        on_ui_thread([&] { text = controller_.pages_text_; });
-        return text;
-    }
+    std::string pages_text() override { return controller_.pages_text(); }
     void keyword_done() override {
-        on_ui_thread([&] { controller_.keyword_done(); });
+        on_ui_thread([controller = &controller_] { controller->keyword_done(); });
     }
 
 private:
-    template <typename Work> void on_ui_thread(Work work) {
-        // Looked at on both threads: a call still on its way when the run was ended (on
-        // the UI thread) is not made.
-        auto unless_ended = [&] {
-            if (!stop_.stop_requested())
+    void on_ui_thread(std::function<void()> work) {
+        if (stop_.stop_requested())
+            return;
+        platform::post_call(controller_.receiver_.get(), [stop = stop_, work = std::move(work)] {
+            if (!stop.stop_requested())
                 work();
-        };
-        if (!stop_.stop_requested())
-            platform::call_blocking(&controller_, unless_ended);
+        });
     }
 
     RunController& controller_;
@@ -55,24 +49,15 @@ private:
 };
 
 RunController::RunController(RunSetup setup, ResultRows& rows, QObject* parent)
-    : QObject(parent), setup_(std::move(setup)), rows_(rows), pace_(setup_.settings) {}
+    : QObject(parent), setup_(std::move(setup)), rows_(rows), pace_(setup_.settings),
+      receiver_(std::make_unique<QObject>()) {}
 
 RunController::~RunController() {
+    // No run waits for this thread, so each ends at its next step; calls it queued die
+    // with the receiver afterwards.
     end_runs();
-    for (auto& run : runs_) {
-        std::unique_lock lock(finished_mutex_);
-        while (!run->finished) {
-            // A run may wait for a call that this thread, now here, will never make: drop
-            // such calls unmade, which frees their waiters. Looked at again now and then,
-            // as a run may have been about to post one when it was ended.
-            lock.unlock();
-            QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
-            lock.lock();
-            finished_.wait_for(lock, std::chrono::milliseconds(10), [&] { return run->finished; });
-        }
-        lock.unlock();
+    for (auto& run : runs_)
         run->thread.join();
-    }
 }
 
 void RunController::search(SearchRequest request) {
@@ -102,20 +87,20 @@ void RunController::search(SearchRequest request) {
     auto run = std::make_unique<Run>();
     try {
         run->thread =
-            std::jthread([this, ended = run.get(), keyword_run = std::move(keyword_run)](std::stop_token stop) {
+            std::jthread([this, ended = run.get(), keyword_run = std::move(keyword_run)](std::stop_token stop) mutable {
                 {
+                    // Let go of (the semaphore "work" among them) before the last call.
+                    const KeywordRun this_run = std::move(keyword_run);
                     Link link(*this, stop);
                     try {
-                        run_keywords(keyword_run, link, stop);
+                        run_keywords(this_run, link, stop);
                     } catch (const std::exception&) {
                         // A run that cannot go on (out of memory) just ends; the tool stays usable.
                     }
                 }
-                {
-                    std::lock_guard guard(finished_mutex_);
-                    ended->finished = true;
-                }
-                finished_.notify_all();
+                // The run's last call: once the UI thread has made it, it has made every
+                // other call of the run.
+                platform::post_call(receiver_.get(), [ended] { ended->finished = true; });
             });
     } catch (const std::system_error&) {
         return; // no thread: no run
@@ -141,11 +126,16 @@ void RunController::end_runs() {
 }
 
 void RunController::set_pages_text(std::string gbk) {
+    std::lock_guard guard(pages_mutex_);
     pages_text_ = std::move(gbk);
 }
 
+std::string RunController::pages_text() const {
+    std::lock_guard guard(pages_mutex_);
+    return pages_text_;
+}
+
 int RunController::live_runs() const {
-    std::lock_guard guard(finished_mutex_);
     int live = 0;
     for (const auto& run : runs_)
         live += run->finished ? 0 : 1;
@@ -185,12 +175,7 @@ void RunController::keyword_done() {
 
 void RunController::reap_ended_runs() {
     for (auto it = runs_.begin(); it != runs_.end();) {
-        bool finished = false;
-        {
-            std::lock_guard guard(finished_mutex_);
-            finished = (*it)->finished;
-        }
-        if (finished) {
+        if ((*it)->finished) {
             (*it)->thread.join();
             it = runs_.erase(it);
         } else {

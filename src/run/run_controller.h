@@ -7,7 +7,6 @@
 
 #include <QObject>
 
-#include <condition_variable>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -58,7 +57,8 @@ public:
     // `rows` lives on the UI thread and outlives the controller.
     RunController(RunSetup setup, ResultRows& rows, QObject* parent = nullptr);
     // Ends every run and waits for its thread: about a second at most, the time a
-    // request under way takes to notice that it is cancelled.
+    // request under way takes to notice that it is cancelled. No run waits for the UI
+    // thread, so this never waits on one that does.
     ~RunController() override;
     RunController(const RunController&) = delete;
     RunController& operator=(const RunController&) = delete;
@@ -73,14 +73,15 @@ public:
     // further row is listed. Nothing waits for the threads here.
     void end_runs();
 
-    // 编辑框2 as it reads now; a run reads it again before every keyword.
+    // 编辑框2 as it reads now; a run reads it again before every keyword (any thread).
     void set_pages_text(std::string gbk);
+    std::string pages_text() const;
 
     harvest::RunState run_state() const { return run_state_.get(); }
     const CommandButtons& buttons() const { return buttons_; }
     const std::string& status_text() const { return status_; }        // 标签1
     const std::string& result_count() const { return result_count_; } // empty until a row is listed
-    int live_runs() const;                                            // runs whose thread has not ended
+    int live_runs() const; // runs whose last call has not reached the UI thread
     // The free slots of the semaphore "work" while runs alive hold one; nullopt without.
     std::optional<int> free_work_slots() const;
 
@@ -95,7 +96,7 @@ private:
     class Link;
     struct Run {
         std::jthread thread;
-        bool finished = false; // the thread's body has ended; guarded by finished_mutex_
+        bool finished = false; // UI thread: every call of the run has been made
     };
 
     void set_buttons(const CommandButtons& buttons);
@@ -121,11 +122,13 @@ private:
     CommandButtons buttons_;
     std::string status_;
     std::string result_count_;
-    std::string pages_text_;
+    mutable std::mutex pages_mutex_;
+    std::string pages_text_; // guarded by pages_mutex_
 
+    // The runs' calls to the UI thread are queued for it: they die with it, after the
+    // runs' threads have ended.
+    std::unique_ptr<QObject> receiver_;
     std::list<std::unique_ptr<Run>> runs_; // UI thread
-    mutable std::mutex finished_mutex_;
-    std::condition_variable finished_;
 };
 
 } // namespace run

@@ -30,7 +30,7 @@ std::string ansi_to_utf8(std::string_view gbk) {
     return convert_text(gbk, CodePage::gbk, CodePage::utf8);
 }
 
-std::string url_encode(std::string_view gbk, const std::function<void()>& after_each_byte) {
+std::string url_encode(std::string_view gbk) {
     static constexpr char digits[] = "0123456789ABCDEF";
     const std::string utf8 = ansi_to_utf8(gbk);
     std::string encoded;
@@ -40,9 +40,6 @@ std::string url_encode(std::string_view gbk, const std::function<void()>& after_
         encoded += '%';
         encoded += digits[value >> 4];
         encoded += digits[value & 0x0F];
-        if (after_each_byte) {
-            after_each_byte();
-        }
     }
     return encoded;
 }

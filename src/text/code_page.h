@@ -4,7 +4,6 @@
 // and Big5 to simplified GBK. Every result ends at its first zero byte; an empty input
 // gives an empty result.
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,9 +15,8 @@ std::string utf8_to_ansi(std::string_view utf8);
 // GBK bytes to UTF-8.
 std::string ansi_to_utf8(std::string_view gbk);
 
-// Every byte of the UTF-8 form as "%" and two upper-case hex digits. The UI thread
-// passes its event pump as `after_each_byte` so the window stays responsive.
-std::string url_encode(std::string_view gbk, const std::function<void()>& after_each_byte = {});
+// Every byte of the UTF-8 form as "%" and two upper-case hex digits.
+std::string url_encode(std::string_view gbk);
 
 // Big5 text to GBK in simplified characters; a character GBK lacks becomes "?".
 std::string big5_to_simplified(std::string_view big5);

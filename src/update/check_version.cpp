@@ -9,18 +9,19 @@ std::string default_version_url() {
     return SITEHARVEST_VERSION_URL;
 }
 
-void check_version(VersionView& view, const std::string& version_url) {
-    std::string fetched;
+std::string fetch_published_version(const std::string& version_url, std::stop_token stop) {
     // No address: the tool has no site of its own to ask.
-    if (!version_url.empty()) {
-        web::PageRequest request;
-        request.url = version_url;
-        request.size_limit = web::VERSION_TEXT_LIMIT;
-        const web::PageFetch page = web::fetch_page(request);
-        // An error page (a 404 of a site that publishes no version file) is no version text.
-        if (page.status >= 200 && page.status < 300)
-            fetched = page.text;
-    }
+    if (version_url.empty())
+        return {};
+    const web::PageFetch page =
+        web::fetch_page({.url = version_url, .size_limit = web::VERSION_TEXT_LIMIT, .stop = std::move(stop)});
+    // An error page (a 404 of a site that publishes no version file) is no version text.
+    if (page.status >= 200 && page.status < 300 && page.error.empty())
+        return page.text;
+    return {};
+}
+
+void check_version(VersionView& view, const std::string& fetched) {
     view.set_latest_version(fetched);
     // A check that could not run (no answer, or an empty one) says nothing about the
     // user's version, so it asks nothing either.

@@ -2,6 +2,7 @@
 
 // The start-up comparison of the tool's own version with the published one.
 
+#include <stop_token>
 #include <string>
 
 namespace update {
@@ -23,10 +24,14 @@ public:
 // built without one.
 std::string default_version_url();
 
-// Shows the published version and offers the update when it differs from ours. Only a
-// 2xx answer of at most VERSION_TEXT_LIMIT bytes gives a version text; without one
-// (an empty address, which sends nothing, an error answer, a failed request) 标签8 stays
-// empty and nothing is asked.
-void check_version(VersionView& view, const std::string& version_url);
+// The published version text, asked for off the UI thread. Only a 2xx answer of at most
+// VERSION_TEXT_LIMIT bytes gives one; an empty address sends nothing, and an error
+// answer, a failed request or a stop give an empty text.
+std::string fetch_published_version(const std::string& version_url, std::stop_token stop = {});
+
+// On the UI thread, with what fetch_published_version gave: shows the published version
+// and offers the update when it differs from ours. Without a text 标签8 stays empty and
+// nothing is asked.
+void check_version(VersionView& view, const std::string& published);
 
 } // namespace update

@@ -1,5 +1,6 @@
 #include "app/window/main_window.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -14,8 +15,12 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include <QTemporaryDir>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
+#include "app/startup/window_slot.h"
 #include "app/window/box_text.h"
 #include "app/window/progress_bar.h"
 #include "support/gbk_literal.h"
@@ -160,16 +165,21 @@ TEST_F(MainWindowTest, CreationRunsTheVersionCheckOnceBeforeInputAndAcceptsDrops
     bool drops_during_check = false;
     int expansions = 0;
     app::MainWindowHooks hooks;
+    bool input_during_check = true;
     hooks.check_version = [&](app::MainWindow& w) {
         ++checks;
         visible_during_check = w.isVisible();
         drops_during_check = w.acceptDrops();
+        input_during_check = w.takes_input();
     };
     hooks.expand_keywords = [&](app::MainWindow&) { ++expansions; };
     app::MainWindow& w = make_window(std::move(hooks));
     EXPECT_EQ(checks, 1);
     EXPECT_FALSE(visible_during_check);
     EXPECT_TRUE(drops_during_check); // registered before the check runs
+    EXPECT_FALSE(input_during_check);
+    EXPECT_FALSE(w.takes_input()); // until the check says it has answered
+    w.take_input();
     EXPECT_EQ(expansions, 0);
     // Every change of the main keyword box, a program's included, runs the expansion.
     app::set_box_text(w.main_keyword_box(), "a");
@@ -221,6 +231,34 @@ TEST_F(MainWindowTest, GrabOfTheWindowShowsItsChineseTexts) {
     // Saved for the README; the picture is checked by eye.
     EXPECT_TRUE(image.save(QDir::current().filePath(QStringLiteral("main_window.png"))));
     w.hide();
+}
+
+// Search disables itself; the focus must not fall on the next button (去重复), where a
+// Space or Enter meant for something else would deduplicate the list.
+TEST_F(MainWindowTest, AfterSearchTheFocusIsOnTheResultList) {
+    app::MainWindow& w = window();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.search_button().setFocus();
+    QTest::keyClick(&w.search_button(), Qt::Key_Space);
+    EXPECT_FALSE(w.search_button().isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), &w.result_view());
+    w.hide();
+}
+
+TEST(WindowSlot, EachCopyRunningOpensItsWindowFurtherOn) {
+    QTemporaryDir folder;
+    const std::string path = folder.path().toStdString();
+    auto first = std::make_unique<app::WindowSlot>(path);
+    const app::WindowSlot second(path);
+    EXPECT_EQ(first->window_place(), QPoint(50, 50));
+    EXPECT_EQ(second.window_place(), QPoint(80, 80));
+    // A copy that ended gives its place back.
+    first.reset();
+    EXPECT_EQ(app::WindowSlot(path).window_place(), QPoint(50, 50));
+    // No folder to hold places in: every copy at the form's place.
+    EXPECT_EQ(app::WindowSlot(std::string()).window_place(), QPoint(50, 50));
 }
 
 } // namespace

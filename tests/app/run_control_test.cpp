@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/run/run_report_view.h"
 #include "app/window/box_text.h"
 #include "app/window/main_window.h"
 #include "app/window/progress_bar.h"
-#include "app/run/run_report_view.h"
-#include "platform/blocking_call.h"
+#include "support/blocking_call.h"
 #include "support/gbk_literal.h"
 #include "window_fixture.h"
 
@@ -98,7 +98,7 @@ TEST_F(RunControlTest, ARunReadsTheBoxesAndShowsItsRowsInTheWindow) {
                 app::set_box_text(w.long_tail_box(), "zz");
                 w.thread_count_box().setText(QStringLiteral("1"));
             };
-            platform::call_blocking(&w, type);
+            test_support::call_blocking(&w, type);
         }
         return word == "%6B%31" && offset == 0 ? result_page({"s1.example", "s2.example"}, "T") : result_page({});
     });

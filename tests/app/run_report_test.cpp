@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "app/window/box_text.h"
-#include "app/window/main_window.h"
 #include "app/run/run_report_text.h"
 #include "app/run/run_report_view.h"
 #include "app/run/service_hooks.h"
+#include "app/window/box_text.h"
+#include "app/window/main_window.h"
 #include "support/fake_http_server.h"
 #include "support/gbk_literal.h"
 #include "web/timed_fetch.h"
@@ -156,7 +156,12 @@ TEST_F(RunReportTest, SuggestionRequestsAndTheirFailures) {
     });
     app::MainWindow& w = open_window();
     app::set_box_text(w.main_keyword_box(), "ok\r\nbad");
-    w.run_report().refresh();
+    ASSERT_TRUE(
+        pump_until([&] { return app::box_text(w.long_tail_box()) == "x1\r\n" && suggestions.request_count() == 2; }));
+    ASSERT_TRUE(pump_until([&] {
+        w.run_report().refresh();
+        return report().text() == utf8(u8"联想 请求 2 · 失败 1");
+    }));
     EXPECT_EQ(report().text(), utf8(u8"联想 请求 2 · 失败 1"));
     EXPECT_TRUE(report().toolTip().contains(utf8(u8"关键词 bad  联想  HTTP 503  http://")))
         << report().toolTip().toStdString();

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -13,11 +15,12 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <thread>
 
+#include "app/run/service_hooks.h"
 #include "app/window/box_text.h"
 #include "app/window/main_window.h"
 #include "app/window/message_box.h"
-#include "app/run/service_hooks.h"
 #include "opened_urls.h"
 #include "platform/file_io.h"
 #include "support/fake_http_server.h"
@@ -62,6 +65,12 @@ protected:
         window_ = std::make_unique<app::MainWindow>(settings, app::service_hooks([this] { ++program_ends; }));
         return *window_;
     }
+    // The window once its version check has answered.
+    app::MainWindow& open_window_taking_input() {
+        open_window();
+        EXPECT_TRUE(pump_until([&] { return window_->takes_input(); }));
+        return *window_;
+    }
 
     QLabel& latest_label() { return window_->latest_version_label(); }
     void press(const char* name) { app_test::control<QAbstractButton>(*window_, name).click(); }
@@ -96,7 +105,7 @@ TEST_F(ServicesTest, VersionCheckOutcomes) {
         if (c.answer)
             app::message_box_seam::set_next_answer(*c.answer);
         app_test::OpenedUrls opened;
-        open_window();
+        open_window_taking_input();
 
         EXPECT_EQ(app::message_box_seam::shown_count(), c.prompt_shown ? 1 : 0);
         if (c.prompt_shown) {
@@ -128,6 +137,7 @@ TEST_F(ServicesTest, VersionCheckWithoutAVersionTextAsksNothing) {
         settings.suggest_host = suggestions.host_port();
         settings.version_url = address ? versions.url("/soft/version.txt") : "";
         window_ = std::make_unique<app::MainWindow>(settings, app::service_hooks([this] { ++program_ends; }));
+        ASSERT_TRUE(pump_until([&] { return window_->takes_input(); }));
         EXPECT_EQ(versions.request_count() - before, address ? 1u : 0u);
         EXPECT_EQ(app::message_box_seam::shown_count(), 0);
         EXPECT_EQ(latest_label().text(), QString());
@@ -140,20 +150,20 @@ TEST_F(ServicesTest, VersionCheckWithoutAVersionTextAsksNothing) {
 TEST_F(ServicesTest, PublishedVersionIsShownAsPlainText) {
     versions.set_handler([](const RecordedRequest&) { return Reply::text("<b>2.0</b>", "text/html"); });
     app::message_box_seam::set_next_answer(app::MessageAnswer::no);
-    open_window();
+    open_window_taking_input();
     EXPECT_EQ(latest_label().textFormat(), Qt::PlainText);
     EXPECT_EQ(latest_label().text(), QStringLiteral("<b>2.0</b>"));
 }
 
-TEST_F(ServicesTest, TypingExpandsEveryPrefixAndNestedRunsAllAppend) {
+TEST_F(ServicesTest, TypingExpandsEveryPrefixInOrder) {
     // Slow answers: the later keystrokes arrive while the first request is still waiting,
-    // so each starts a run nested inside the one before.
+    // and wait their turn.
     suggestions.set_handler([](const RecordedRequest& request) {
         Reply reply = Reply::text(jsonp("\"" + wd_of(request) + "-s\""));
         reply.delay = std::chrono::milliseconds(300);
         return reply;
     });
-    app::MainWindow& w = open_window();
+    app::MainWindow& w = open_window_taking_input();
     QPlainTextEdit& box = w.main_keyword_box();
     box.setFocus();
     for (char c : std::string("abc")) {
@@ -162,19 +172,82 @@ TEST_F(ServicesTest, TypingExpandsEveryPrefixAndNestedRunsAllAppend) {
         QCoreApplication::postEvent(&box,
                                     new QKeyEvent(QEvent::KeyRelease, Qt::Key_A + (c - 'a'), Qt::NoModifier, key));
     }
-    ASSERT_TRUE(
-        pump_until([&] { return suggestions.request_count() == 3 && !w.long_tail_box().toPlainText().isEmpty(); }));
     ASSERT_TRUE(pump_until([&] { return text::split(app::box_text(w.long_tail_box()), "\r\n").size() == 3; }));
 
     std::vector<std::string> words;
     for (const RecordedRequest& request : suggestions.requests())
         words.push_back(wd_of(request));
-    std::sort(words.begin(), words.end());
     EXPECT_EQ(words, (std::vector<std::string>{"%61", "%61%62", "%61%62%63"}));
-    std::vector<std::string> lines = text::split(app::box_text(w.long_tail_box()), "\r\n");
-    std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (std::vector<std::string>{"%61%62%63-s", "%61%62-s", "%61-s"}));
+    EXPECT_EQ(app::box_text(w.long_tail_box()), "%61-s\r\n%61%62-s\r\n%61%62%63-s\r\n");
     EXPECT_EQ(app::box_text(box), "abc");
+}
+
+// While an expansion waits on a service that never answers, the window's handlers run as
+// ever, none inside another: a second change is queued behind the first, Save saves, and
+// closing the window ends the wait at once.
+TEST_F(ServicesTest, ASilentSuggestionServiceHoldsNothingUp) {
+    std::atomic<int> asked{0};
+    suggestions.set_handler([&](const RecordedRequest& request) {
+        ++asked;
+        if (wd_of(request) == "%61")
+            return Reply::never_answer();
+        return Reply::text(jsonp(R"("b-s")"));
+    });
+    app::MainWindow& w = open_window_taking_input();
+    app::set_box_text(w.main_keyword_box(), "a");
+    ASSERT_TRUE(pump_until([&] { return asked == 1; }));
+    app::set_box_text(w.main_keyword_box(), "b"); // waits behind "a"
+    w.results().append_row({"0", "http://saved.example/", "T"});
+    app::message_box_seam::set_next_answer(app::MessageAnswer::ok);
+    press("按钮_保存");
+    EXPECT_EQ(w.results().row_count(), 0);
+    EXPECT_EQ(platform::read_file(directory.path().toStdString() + "/" + gbk(u8"搜索结果2.txt")).value_or("missing"),
+              "http://saved.example/\r\n");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(app::box_text(w.long_tail_box()), "");
+
+    const auto closing = std::chrono::steady_clock::now();
+    EXPECT_TRUE(w.close());
+    window_.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(5));
+    EXPECT_EQ(asked, 1); // "b" never went out
+}
+
+// Until the version service answers, the window is shown and paints but a click or a
+// key reaches none of its controls; once it answers, they do.
+TEST_F(ServicesTest, WindowPaintsButTakesNoInputUntilTheVersionCheckAnswers) {
+    // Shared with the server, which outlives the test's own variables.
+    const auto answer = std::make_shared<std::atomic<bool>>(false);
+    const auto asked = std::make_shared<std::atomic<bool>>(false);
+    versions.set_handler([answer, asked](const RecordedRequest&) {
+        *asked = true;
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!*answer && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return Reply::text("1.0", "text/plain");
+    });
+    app::MainWindow& w = open_window();
+    w.show();
+    ASSERT_TRUE(pump_until([&] { return asked->load(); }));
+    EXPECT_FALSE(w.takes_input());
+    const QImage painted = w.grab().toImage();
+    EXPECT_EQ(painted.size(), QSize(781, 565) * w.devicePixelRatio());
+
+    QPlainTextEdit& box = w.long_tail_box();
+    const auto type_x = [&] {
+        QTest::mouseClick(box.viewport(), Qt::LeftButton);
+        QTest::keyClick(&box, Qt::Key_X);
+        QTest::mouseClick(&w.pause_button(), Qt::LeftButton);
+    };
+    type_x();
+    EXPECT_EQ(box.toPlainText(), QString());
+    EXPECT_TRUE(w.pause_button().isEnabled());
+
+    *answer = true;
+    ASSERT_TRUE(pump_until([&] { return w.takes_input(); }));
+    type_x();
+    EXPECT_EQ(box.toPlainText(), QStringLiteral("x"));
+    EXPECT_FALSE(w.pause_button().isEnabled());
 }
 
 TEST_F(ServicesTest, WindowTakesInputWhileASuggestionRequestWaits) {
@@ -183,7 +256,7 @@ TEST_F(ServicesTest, WindowTakesInputWhileASuggestionRequestWaits) {
         reply.delay = std::chrono::milliseconds(1500);
         return reply;
     });
-    app::MainWindow& w = open_window();
+    app::MainWindow& w = open_window_taking_input();
     int ticks = 0;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
@@ -206,7 +279,7 @@ TEST_F(ServicesTest, FromATypedMainKeywordToTheSavedFile) {
             return result_page({"one.example"});
         return result_page({"two.example", "one.example"});
     });
-    app::MainWindow& w = open_window();
+    app::MainWindow& w = open_window_taking_input();
     app::set_box_text(w.pages_box(), "1");
     app::set_box_text(w.main_keyword_box(), "k");
     ASSERT_TRUE(pump_until([&] { return app::box_text(w.long_tail_box()) == "s1\r\ns2\r\n"; }));

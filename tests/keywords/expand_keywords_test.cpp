@@ -68,7 +68,7 @@ TEST(ExpandKeywords, SendsTheSuggestionRequestWithTheRawHeaderDefaults) {
     FakeBoxes boxes;
     boxes.main = "abc";
     boxes.long_tail = "old\r\n";
-    keywords::expand_keywords(boxes, server.host_port());
+    ASSERT_TRUE(keywords_test::expand_and_wait(boxes, server.host_port()));
 
     ASSERT_EQ(server.request_count(), 1u);
     const RecordedRequest request = server.requests()[0];
@@ -100,7 +100,7 @@ TEST(ExpandKeywords, EveryLineIsRequestedInOrderIncludingBlankOnes) {
         FakeHttpServer server(answer_by_keyword({}));
         FakeBoxes boxes;
         boxes.main = c.main;
-        keywords::expand_keywords(boxes, server.host_port());
+        ASSERT_TRUE(keywords_test::expand_and_wait(boxes, server.host_port()));
         std::vector<std::string> words;
         for (const RecordedRequest& request : server.requests()) {
             const std::string prefix = "/su?wd=";
@@ -115,7 +115,7 @@ TEST(ExpandKeywords, RepeatedSuggestionsAreAppendedEachTime) {
     FakeHttpServer server(answer_by_keyword({{"%61", jsonp(R"("same")")}, {"%62", jsonp(R"("same")")}}));
     FakeBoxes boxes;
     boxes.main = "a\r\nb";
-    keywords::expand_keywords(boxes, server.host_port());
+    ASSERT_TRUE(keywords_test::expand_and_wait(boxes, server.host_port()));
     EXPECT_EQ(boxes.long_tail, "same\r\nsame\r\n");
 }
 
@@ -131,7 +131,7 @@ TEST(ExpandKeywords, FailedOrBrokenAnswersAppendNothingAndTheRunGoesOn) {
     });
     FakeBoxes boxes;
     boxes.main = "a\r\nb\r\nc\r\nd";
-    keywords::expand_keywords(boxes, server.host_port());
+    ASSERT_TRUE(keywords_test::expand_and_wait(boxes, server.host_port()));
     EXPECT_EQ(server.request_count(), 4u);
     EXPECT_EQ(boxes.long_tail, "ok\r\n");
 }
@@ -142,7 +142,7 @@ TEST(ExpandKeywords, GbkSuggestionsArriveUnconverted) {
     FakeHttpServer server(answer_by_keyword({{"%E4%B8%AD", jsonp("\"" + item + "\"")}}));
     FakeBoxes boxes;
     boxes.main = gbk(u8"中");
-    keywords::expand_keywords(boxes, server.host_port());
+    ASSERT_TRUE(keywords_test::expand_and_wait(boxes, server.host_port()));
     EXPECT_EQ(boxes.long_tail, item + "\r\n");
 }
 

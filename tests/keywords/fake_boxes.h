@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "keywords/expand_keywords.h"
+#include "keywords/keyword_expansion.h"
+#include "support/pump_until.h"
 
 namespace keywords_test {
 
@@ -19,6 +21,14 @@ public:
     void suggestion_fetched(const keywords::SuggestionFetch& fetch) override { fetches.push_back(fetch); }
     std::vector<keywords::SuggestionFetch> fetches;
 };
+
+// One change of the main keyword box, expanded to the end: every line asked and every
+// answer in the boxes. False when it did not end within the time limit.
+inline bool expand_and_wait(keywords::KeywordBoxes& boxes, const std::string& suggest_host) {
+    keywords::KeywordExpansion expansion(boxes, suggest_host);
+    expansion.expand_keywords();
+    return test_support::pump_until([&] { return expansion.pending() == 0; });
+}
 
 // A JSONP answer whose "s" list, the object's last member, holds `list`.
 inline std::string jsonp(std::string_view list) {

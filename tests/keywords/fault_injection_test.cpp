@@ -99,7 +99,7 @@ TEST_F(ExpansionFaults, FaultyAnswerAppendsWhatItHoldsAndTheRunGoesOn) {
         boxes.long_tail = "kept\r\n";
         const std::size_t before = server.request_count();
         const auto start = Clock::now();
-        keywords::expand_keywords(boxes, server.host_port());
+        ASSERT_TRUE(keywords_test::expand_and_wait(boxes, server.host_port()));
         EXPECT_LT(Clock::now() - start, 4s);
         EXPECT_EQ(boxes.long_tail, "kept\r\n" + fault.appended + "b1\r\n");
         const auto requests = server.requests();
@@ -112,7 +112,7 @@ TEST_F(ExpansionFaults, RefusedServiceAppendsNothing) {
     FakeBoxes boxes;
     boxes.main = "a\r\nb\r\nc";
     const auto start = Clock::now();
-    keywords::expand_keywords(boxes, test_support::refusing_host_port());
+    ASSERT_TRUE(keywords_test::expand_and_wait(boxes, test_support::refusing_host_port()));
     EXPECT_LT(Clock::now() - start, 3s);
     EXPECT_EQ(boxes.long_tail, "");
 }
@@ -131,7 +131,7 @@ TEST_F(ExpansionFaults, AnswerPastTheLimitAppendsNothing) {
     FakeBoxes boxes;
     boxes.main = "a\r\nb";
     const test_support::PeakMemory peak;
-    keywords::expand_keywords(boxes, server.host_port());
+    ASSERT_TRUE(keywords_test::expand_and_wait(boxes, server.host_port()));
     EXPECT_EQ(boxes.long_tail, "b1\r\n");
     const std::size_t gained = peak.gained();
     RecordProperty("peak_gain_mib", std::to_string(gained / MiB));

@@ -36,7 +36,7 @@ TEST(SuggestionOutcome, EveryRequestIsToldWithHowItEnded) {
     web::set_default_time_limit(std::chrono::milliseconds(300));
     keywords_test::FakeBoxes boxes;
     boxes.main = "a\r\nb\r\nc\r\nd";
-    keywords::expand_keywords(boxes, server.host_port());
+    ASSERT_TRUE(keywords_test::expand_and_wait(boxes, server.host_port()));
     web::set_default_time_limit(limit);
 
     ASSERT_EQ(boxes.fetches.size(), 4u);

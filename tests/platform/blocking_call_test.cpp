@@ -1,4 +1,4 @@
-#include "platform/blocking_call.h"
+#include "support/blocking_call.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -32,7 +32,7 @@ TEST(BlockingCall, RunsOnTheObjectsThreadAndReturnsOnceItHasRun) {
             ran_on = QThread::currentThread();
             text = "written there";
         };
-        platform::call_blocking(&receiver, work);
+        test_support::call_blocking(&receiver, work);
         seen = text; // what the call wrote, read here once it returned
         worker_done = true;
     });
@@ -50,7 +50,7 @@ TEST(BlockingCall, ACallDroppedUnrunFreesItsWaiter) {
     std::atomic<bool> ran{false};
     std::thread worker([&] {
         auto work = [&] { ran = true; };
-        platform::call_blocking(&receiver, work);
+        test_support::call_blocking(&receiver, work);
         worker_done = true;
     });
     while (!worker_done)

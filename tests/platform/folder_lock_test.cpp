@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <string>
+
+#include "support/process_id.h"
 
 namespace {
 
@@ -46,6 +51,21 @@ TEST(FolderLock, OneHolderAtATimeAndAnEndedHoldersLockIsTakenOver) {
     QFile(dir.filePath(QStringLiteral("file"))).open(QIODevice::WriteOnly);
     EXPECT_FALSE(platform::FolderLock::take(dir.filePath(QStringLiteral("file/lock")).toStdString(), outcome));
     EXPECT_EQ(outcome, Outcome::failed);
+}
+
+// A holder killed by force leaves its file behind, naming its process id; Wine (and
+// Windows, later) hands that id to the next process. Only the system's own lock counts.
+TEST(FolderLock, ALeftFileNamingThisVeryProcessIsNoLock) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lock"));
+    QFile left(path);
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write(QByteArray::number(test_support::process_id()) + "\n" + QCoreApplication::applicationName().toUtf8() +
+               "\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    left.close();
+    Outcome outcome{};
+    EXPECT_TRUE(platform::FolderLock::take(path.toStdString(), outcome));
+    EXPECT_EQ(outcome, Outcome::taken);
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "controller_fixture.h"
-#include "platform/blocking_call.h"
+#include "support/blocking_call.h"
 #include "support/gbk_literal.h"
 
 namespace run {
@@ -142,7 +142,7 @@ TEST_F(RunControllerTest, PagesAreReadAgainBeforeEachKeyword) {
         if (!changed.exchange(true)) {
             // Typed while the first page is being answered.
             auto type = [&c] { c.set_pages_text("1"); };
-            platform::call_blocking(&c, type);
+            test_support::call_blocking(&c, type);
         }
         return result_page({});
     });
@@ -197,7 +197,7 @@ TEST_F(RunControllerTest, ThreadCountSizesTheSharedSemaphoreAndBadCountsGiveNone
         std::optional<int> seen = -99;
         serve([&](const std::string&, int) {
             auto look = [&] { seen = c.free_work_slots(); };
-            platform::call_blocking(&c, look);
+            test_support::call_blocking(&c, look);
             return result_page({});
         });
         search(c, "k", "1", test.threads);
@@ -301,7 +301,8 @@ TEST_F(RunControllerTest, DestroyingTheControllerEndsItsRunsAtOnce) {
         const char* name;
         bool answers_first_page;
     };
-    for (const Case& test : {Case{"request in flight", false}, Case{"row handed over, never taken", true}}) {
+    for (const Case& test :
+         {Case{"request in flight", false}, Case{"rows handed over, never taken, next page in flight", true}}) {
         SCOPED_TRACE(test.name);
         const std::size_t before = server.request_count();
         server.set_handler([&](const test_support::RecordedRequest& request) {
@@ -324,8 +325,24 @@ TEST_F(RunControllerTest, DestroyingTheControllerEndsItsRunsAtOnce) {
         c.reset();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_TRUE(own_rows.rows.empty());
-        EXPECT_EQ(server.request_count() - before, 1u);
+        // A run never waits for the UI thread: past its handed-over rows, it asked for
+        // the next page.
+        EXPECT_EQ(server.request_count() - before, test.answers_first_page ? 2u : 1u);
     }
+}
+
+// The run hands its row over and starts its pause; the row is in the list while the
+// pause runs, not after it.
+TEST_F(RunControllerTest, ARowIsListedAsItsPauseStarts) {
+    serve([](const std::string&, int) { return result_page({"a.example", "b.example"}); });
+    run::RunController& c = make({60000, 0});
+    search(c, "k", "1");
+    EXPECT_TRUE(pump_until([&] { return listed().size() == 1; }, std::chrono::seconds(10)));
+    EXPECT_EQ(c.result_count(), "1");
+    EXPECT_EQ(c.live_runs(), 1); // still in its minute's pause
+    c.end_runs();
+    EXPECT_TRUE(runs_ended(c, std::chrono::seconds(5)));
+    EXPECT_EQ(listed().size(), 1u);
 }
 
 TEST_F(RunControllerTest, EndedRunsStopAtOnceWithoutBeingWaitedFor) {

@@ -93,18 +93,6 @@ TEST(UrlEncode, Table) {
         EXPECT_EQ(text::url_encode(c.input), c.expected) << testing::PrintToString(c.input);
 }
 
-TEST(UrlEncode, RunsCallbackAfterEachEncodedByte) {
-    std::vector<std::size_t> lengths_seen;
-    std::string result;
-    result = text::url_encode(gbk(u8"中a"), [&] { lengths_seen.push_back(lengths_seen.size()); });
-    EXPECT_EQ(result, "%E4%B8%AD%61");
-    EXPECT_EQ(lengths_seen.size(), 4u);
-
-    int calls = 0;
-    text::url_encode("", [&] { ++calls; });
-    EXPECT_EQ(calls, 0);
-}
-
 TEST(Big5ToSimplified, Table) {
     const std::vector<Conversion> cases = {
         {"", ""},

@@ -56,7 +56,7 @@ TEST(CheckVersion, OutcomesByPublishedText) {
         FakeHttpServer server([&](const auto&) { return Reply::text(c.body, "text/plain"); });
         FakeVersionView view;
         view.answer_yes = c.answer_yes;
-        update::check_version(view, server.url("/soft/version.txt"));
+        update::check_version(view, update::fetch_published_version(server.url("/soft/version.txt")));
         EXPECT_EQ(view.latest, c.latest) << c.body;
         EXPECT_EQ(view.asked, c.asked) << c.body;
         EXPECT_EQ(view.greyed, c.greyed) << c.body;
@@ -70,7 +70,7 @@ TEST(CheckVersion, OutcomesByPublishedText) {
 TEST(CheckVersion, Utf8VersionTextArrivesAsGbk) {
     FakeHttpServer server([](const auto&) { return Reply::text("\xE6\xB5\x8B\xE8\xAF\x95", "text/plain"); });
     FakeVersionView view;
-    update::check_version(view, server.url("/soft/version.txt"));
+    update::check_version(view, update::fetch_published_version(server.url("/soft/version.txt")));
     EXPECT_EQ(view.latest, gbk(u8"测试"));
     EXPECT_EQ(view.asked, 1);
 }
@@ -103,7 +103,7 @@ TEST(CheckVersion, AnswersThatGiveNoVersionTextAskNothing) {
         });
         FakeVersionView view;
         view.latest = "stale";
-        update::check_version(view, server.url("/soft/version.txt"));
+        update::check_version(view, update::fetch_published_version(server.url("/soft/version.txt")));
         EXPECT_EQ(view.latest, c.latest);
         EXPECT_EQ(view.asked, c.asked);
         EXPECT_EQ(view.greyed, c.asked == 1);
@@ -117,7 +117,7 @@ TEST(CheckVersion, UnreachableServerOrNoAddressShowsNothingAndAsksNothing) {
         SCOPED_TRACE(url);
         FakeVersionView view;
         view.latest = "stale";
-        update::check_version(view, url);
+        update::check_version(view, update::fetch_published_version(url));
         EXPECT_EQ(view.latest, "");
         EXPECT_EQ(view.asked, 0);
         EXPECT_FALSE(view.greyed);

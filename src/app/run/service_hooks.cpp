@@ -4,13 +4,16 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include <memory>
+
+#include "app/run/run_report_view.h"
 #include "app/window/box_text.h"
 #include "app/window/gbk_qstring.h"
 #include "app/window/message_box.h"
-#include "app/run/run_report_view.h"
 #include "app/window/ui_texts.h"
-#include "keywords/expand_keywords.h"
+#include "keywords/keyword_expansion.h"
 #include "platform/shell.h"
+#include "platform/ui_hand_over.h"
 #include "update/check_version.h"
 
 namespace app {
@@ -59,14 +62,33 @@ private:
 } // namespace
 
 MainWindowHooks service_hooks(std::function<void()> end_program) {
-    MainWindowHooks hooks;
-    hooks.expand_keywords = [](MainWindow& window) {
-        WindowKeywordBoxes boxes(window);
-        keywords::expand_keywords(boxes, window.config().suggest_host);
+    // The window's own expansion and version check, made when first needed. They go with
+    // the hooks, which the window lets go of before its controls.
+    struct Services {
+        std::unique_ptr<WindowKeywordBoxes> boxes;
+        std::unique_ptr<keywords::KeywordExpansion> expansion;
+        std::unique_ptr<platform::BackgroundJob> version_check;
     };
-    hooks.check_version = [end_program = std::move(end_program)](MainWindow& window) {
-        WindowVersionView view(window, end_program);
-        update::check_version(view, window.config().version_url);
+    auto services = std::make_shared<Services>();
+    MainWindowHooks hooks;
+    hooks.expand_keywords = [services](MainWindow& window) {
+        if (!services->expansion) {
+            services->boxes = std::make_unique<WindowKeywordBoxes>(window);
+            services->expansion =
+                std::make_unique<keywords::KeywordExpansion>(*services->boxes, window.config().suggest_host);
+        }
+        services->expansion->expand_keywords();
+    };
+    hooks.check_version = [services, end_program = std::move(end_program)](MainWindow& window) {
+        services->version_check = std::make_unique<platform::BackgroundJob>(
+            [url = window.config().version_url](std::stop_token stop) {
+                return update::fetch_published_version(url, std::move(stop));
+            },
+            [&window, &end_program](const std::string& published) {
+                WindowVersionView view(window, end_program);
+                update::check_version(view, published);
+                window.take_input();
+            });
     };
     return hooks;
 }

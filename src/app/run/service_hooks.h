@@ -8,9 +8,10 @@
 
 namespace app {
 
-// Hooks that run keyword expansion on every change of 编辑框3 and the version check
-// at creation. `end_program` runs once the user has accepted the update prompt and the
-// home page is open: the program is to end. Tests hand in their own.
+// Hooks that run keyword expansion on every change of 编辑框3 and start the version check
+// at creation, both on threads of their own. `end_program` runs once the user has
+// accepted the update prompt and the home page is open: the program is to end. One
+// window's hooks; tests hand in their own.
 MainWindowHooks service_hooks(std::function<void()> end_program);
 
 } // namespace app

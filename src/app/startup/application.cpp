@@ -7,12 +7,13 @@
 #include <iostream>
 #include <utility>
 
+#include "app/results/unsaved_rows.h"
+#include "app/run/service_hooks.h"
 #include "app/startup/app_identity.h"
 #include "app/startup/command_line.h"
 #include "app/startup/program_folder_notice.h"
 #include "app/startup/qt_translations.h"
-#include "app/run/service_hooks.h"
-#include "app/results/unsaved_rows.h"
+#include "app/startup/window_slot.h"
 #include "platform/console.h"
 #include "platform/http_transport.h"
 
@@ -43,13 +44,14 @@ int run_application(int argc, char** argv) {
     set_application_identity();
     install_qt_translations();
     platform::init_http();
-    bool update_chosen = false;
-    MainWindow window(default_app_config(), default_hooks([&update_chosen] { update_chosen = true; }));
-    // The user chose to update before the window took input: the program ends here.
-    if (update_chosen)
-        return 0;
+    // The user chose to update before the window took input: the program ends, as after
+    // closing the window.
+    MainWindow window(default_app_config(), default_hooks([] { QCoreApplication::exit(0); }));
     // Rows a crashed run left unsaved are back in the list before the window takes input.
     UnsavedRows unsaved_rows(window.results(), window.config().program_dir);
+    // A second copy opens beside the first, not over it.
+    const WindowSlot slot(temporary_folder());
+    window.move(slot.window_place());
     QTimer::singleShot(0, &window, [&window, &unsaved_rows] {
         warn_if_program_folder_unusable(window.config(), &window);
         warn_if_rows_unprotected(unsaved_rows, &window);

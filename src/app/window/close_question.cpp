@@ -3,11 +3,10 @@
 #include <optional>
 #include <string>
 
+#include "app/results/tool_texts.h"
 #include "app/window/gbk_qstring.h"
 #include "app/window/main_window.h"
 #include "app/window/message_box.h"
-#include "app/results/result_tools.h"
-#include "app/results/tool_texts.h"
 
 namespace app {
 
@@ -35,11 +34,7 @@ bool ask_before_close(MainWindow& window) {
         answer = close_answer(
             ask_yes_no_cancel(&window, gbk_to_qstring(tool_texts::information_caption()), gbk_to_qstring(question)));
     }
-    return decision.decide(answer, [&window] {
-        SessionState& state = window.state();
-        return save_results(window.results(), state.saved_text, state.results_files, window.config().program_dir,
-                            &window);
-    });
+    return decision.decide(answer, [&window] { return window.save(); });
 }
 
 } // namespace app

@@ -13,16 +13,17 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include "app/results/result_list_commands.h"
+#include "app/results/result_tools.h"
+#include "app/run/long_tail_commands.h"
+#include "app/run/run_report_view.h"
+#include "app/run/search_rules.h"
 #include "app/window/box_text.h"
 #include "app/window/close_question.h"
 #include "app/window/gbk_qstring.h"
-#include "app/run/long_tail_commands.h"
+#include "app/window/input_hold.h"
 #include "app/window/notes_window.h"
 #include "app/window/progress_bar.h"
-#include "app/results/result_list_commands.h"
-#include "app/results/result_tools.h"
-#include "app/run/run_report_view.h"
-#include "app/run/search_rules.h"
 #include "app/window/ui_texts.h"
 #include "platform/memory_trim.h"
 #include "platform/shell.h"
@@ -31,14 +32,14 @@ namespace app {
 
 namespace {
 
-template <typename Widget> Widget* place(Widget* widget, const char* name, int left, int top, int width, int height) {
+template <typename Widget> Widget* place(Widget* widget, const char* name, QRect geometry) {
     widget->setObjectName(QString::fromUtf8(name));
-    widget->setGeometry(left, top, width, height);
+    widget->setGeometry(geometry);
     return widget;
 }
 
 QLabel* make_label(QWidget* parent, const char* name, const std::string& gbk, QRect geometry) {
-    auto* label = place(new QLabel(parent), name, geometry.x(), geometry.y(), geometry.width(), geometry.height());
+    auto* label = place(new QLabel(parent), name, geometry);
     // Labels may show texts from the network: never let Qt read them as rich text.
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -47,22 +48,20 @@ QLabel* make_label(QWidget* parent, const char* name, const std::string& gbk, QR
 }
 
 QPushButton* make_button(QWidget* parent, const char* name, const std::string& gbk, QRect geometry) {
-    auto* button =
-        place(new QPushButton(parent), name, geometry.x(), geometry.y(), geometry.width(), geometry.height());
+    auto* button = place(new QPushButton(parent), name, geometry);
     button->setText(gbk_to_qstring(gbk));
     button->setAutoDefault(false);
     return button;
 }
 
 QPlainTextEdit* make_list_box(QWidget* parent, const char* name, QRect geometry) {
-    auto* box =
-        place(new QPlainTextEdit(parent), name, geometry.x(), geometry.y(), geometry.width(), geometry.height());
+    auto* box = place(new QPlainTextEdit(parent), name, geometry);
     box->setLineWrapMode(QPlainTextEdit::NoWrap);
     return box;
 }
 
 QLineEdit* make_line_box(QWidget* parent, const char* name, const std::string& gbk, QRect geometry) {
-    auto* box = place(new QLineEdit(parent), name, geometry.x(), geometry.y(), geometry.width(), geometry.height());
+    auto* box = place(new QLineEdit(parent), name, geometry);
     box->setText(gbk_to_qstring(gbk));
     return box;
 }
@@ -98,6 +97,7 @@ MainWindow::MainWindow(AppConfig config, MainWindowHooks hooks, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    input_hold_.reset();
     // A long-tail command ends before the boxes and the report it writes to.
     delete long_tail_commands_;
     long_tail_commands_ = nullptr;
@@ -113,7 +113,7 @@ void MainWindow::build_controls() {
     status_label_ = make_label(this, "标签1", {}, {272, 16, 480, 40});
     status_label_->setWordWrap(true);
 
-    result_view_ = place(new QTreeView(this), "超级列表框1", 264, 64, 504, 376);
+    result_view_ = place(new QTreeView(this), "超级列表框1", {264, 64, 504, 376});
     result_view_->setModel(&results_);
     result_view_->setRootIsDecorated(false);
     result_view_->setItemsExpandable(false);
@@ -134,7 +134,7 @@ void MainWindow::build_controls() {
     stop_button_ = make_button(this, "按钮_停止", ui_texts::stop_caption(), {152, 448, 48, 32});
     save_button_ = make_button(this, "按钮_保存", ui_texts::save_caption(), {200, 448, 48, 32});
     deduplicate_button_ = make_button(this, "按钮1", ui_texts::deduplicate_caption(), {24, 456, 80, 24});
-    progress_bar_ = place(new ProgressBar(this), "进度条1", 264, 456, 504, 48);
+    progress_bar_ = place(new ProgressBar(this), "进度条1", {264, 456, 504, 48});
     make_label(this, "标签2", ui_texts::threads_heading(), {8, 496, 48, 32});
     thread_count_box_ = make_line_box(this, "编辑框4", {}, {64, 496, 88, 24});
     make_label(this, "标签5", ui_texts::current_version_heading(), {288, 519, 56, 16});
@@ -142,7 +142,7 @@ void MainWindow::build_controls() {
     make_label(this, "标签7", ui_texts::latest_version_heading(), {456, 512, 56, 24});
     latest_version_label_ = make_label(this, "标签8", {}, {528, 519, 48, 16});
     notes_button_ = make_button(this, "按钮2", ui_texts::notes_caption(), {608, 512, 144, 24});
-    run_report_ = place(new RunReportView(this), "运行报告", 8, 541, 765, 20);
+    run_report_ = place(new RunReportView(this), "运行报告", {8, 541, 765, 20});
 
     // Period 0 as in the form: they never fire on their own.
     version_timer_ = new QTimer(this);
@@ -154,8 +154,7 @@ void MainWindow::build_controls() {
 }
 
 void MainWindow::connect_events() {
-    connect(save_button_, &QPushButton::clicked, this,
-            [this] { save_results(results_, state_.saved_text, state_.results_files, config_.program_dir, this); });
+    connect(save_button_, &QPushButton::clicked, this, &MainWindow::save);
     connect(deduplicate_button_, &QPushButton::clicked, this, [this] { deduplicate_results(results_); });
     connect(notes_button_, &QPushButton::clicked, this,
             [this] { show_notes_window(this, config_.home_url, config_.subscribe_url, config_.program_dir); });
@@ -176,7 +175,12 @@ void MainWindow::connect_runs() {
         // A rules file that cannot be used stops Search before anything changes.
         std::optional<std::shared_ptr<const harvest::UserRules>> rules = read_search_rules(this, config_.program_dir);
         if (rules)
-            runs_.search({box_text(*long_tail_box_), box_text(*thread_count_box_), std::move(*rules)});
+            runs_.search({.long_tail = box_text(*long_tail_box_),
+                          .thread_count = box_text(*thread_count_box_),
+                          .user_rules = std::move(*rules)});
+        // Search is disabled now, and Qt would hand the focus to the next button
+        // (去重复), where a stray Space or Enter would act.
+        result_view_->setFocus(Qt::OtherFocusReason);
     });
     connect(pause_button_, &QPushButton::clicked, &runs_, &run::RunController::pause);
     connect(stop_button_, &QPushButton::clicked, &runs_, &run::RunController::stop);
@@ -194,8 +198,18 @@ void MainWindow::connect_runs() {
 void MainWindow::main_window_created() {
     setAcceptDrops(true);
     platform::trim_working_set();
-    if (hooks_.check_version)
+    if (hooks_.check_version) {
+        input_hold_ = std::make_unique<InputHold>(*this);
         hooks_.check_version(*this);
+    }
+}
+
+void MainWindow::take_input() {
+    input_hold_.reset();
+}
+
+bool MainWindow::save() {
+    return save_results(results_, state_.saved_text, state_.results_files, config_.program_dir, this);
 }
 
 void MainWindow::show_command_buttons(const run::CommandButtons& buttons) {

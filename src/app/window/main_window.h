@@ -7,10 +7,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
-#include "app/startup/app_config.h"
 #include "app/results/result_list_model.h"
 #include "app/results/session_state.h"
+#include "app/startup/app_config.h"
 #include "run/close_decision.h"
 #include "run/run_controller.h"
 
@@ -23,14 +24,17 @@ class QTreeView;
 
 namespace app {
 
+class InputHold;
 class LongTailCommands;
 class MainWindow;
 class ProgressBar;
 class RunReportView;
 
-// Call points for the services that run from the window's own events.
+// Call points for the services that run from the window's own events. Each window has
+// hooks of its own.
 struct MainWindowHooks {
-    // Runs once from main_window_created, before the window takes input.
+    // Runs once from main_window_created and starts the version check: from then on the
+    // window is shown and paints but takes no input until the check calls take_input().
     std::function<void(MainWindow&)> check_version;
     // Runs on every change of the main keyword box 编辑框3.
     std::function<void(MainWindow&)> expand_keywords;
@@ -72,6 +76,13 @@ public:
 
     // Writes a GBK text to the status line 标签1.
     void set_status(const std::string& gbk);
+    // Save's command: writes the list to the next results file; false when nothing was
+    // written. The close question saves through it too.
+    bool save();
+
+    // Input is held while the version check has not answered.
+    bool takes_input() const { return !input_hold_; }
+    void take_input();
 
 signals:
     // The user closed the window.
@@ -119,6 +130,7 @@ private:
     QTimer* second_timer_ = nullptr;
     RunReportView* run_report_ = nullptr;
     LongTailCommands* long_tail_commands_ = nullptr;
+    std::unique_ptr<InputHold> input_hold_;
     bool asking_before_close_ = false;
 };
 

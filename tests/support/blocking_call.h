@@ -1,5 +1,7 @@
 #pragma once
 
+// For tests that act on the UI thread from a fake service's thread, as a user would while
+// a request is being answered (the program itself never waits for the UI thread).
 // Runs a function on the thread of a QObject and waits until it has run there. When the
 // object's pending calls are dropped unrun (it is being destroyed), the wait ends all the
 // same and the function has not run. Never called on the object's own thread.
@@ -19,7 +21,10 @@
 
 #include "platform/thread_marks.h"
 
-namespace platform {
+namespace test_support {
+
+using platform::mark_handed_over;
+using platform::mark_received;
 
 // The address every blocking call marks its hand-overs on (thread_marks.h): the other
 // end must know it without reading the call it is handed.
@@ -84,4 +89,4 @@ template <typename Work> void call_blocking(QObject* context, Work& work) {
     mark_received(&BLOCKING_CALLS);
 }
 
-} // namespace platform
+} // namespace test_support
