@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Makes siteharvest-<version>-win64.zip (in build-win/, or SITEHARVEST_WIN_BUILD_DIR):
-# the program and every DLL it loads, Qt's Windows platform plugin and styles, Qt's
-# Chinese dialog texts, the public suffix list and the README. Unzipped anywhere, it runs
-# with nothing else installed and keeps its files beside the program.
+# Makes siteharvest-<version>-win64.zip (in build-win-package/, or
+# SITEHARVEST_WIN_PACKAGE_DIR): the program and every DLL it loads, Qt's Windows platform
+# plugin and styles, Qt's Chinese dialog texts, the public suffix list and the README.
+# Unzipped anywhere, it runs with nothing else installed and keeps its files beside the
+# program. It builds in a folder of its own, the program alone (no tests, no
+# benchmarks), so it works on a fresh clone and leans on no other step's folder.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
-build=${SITEHARVEST_WIN_BUILD_DIR:-$root/build-win}
-"$here/build.sh" "$@" >&2
+build=${SITEHARVEST_WIN_PACKAGE_DIR:-$root/build-win-package}
+SITEHARVEST_WIN_BUILD_DIR=$build "$here/build.sh" -DSITEHARVEST_BUILD_TESTS=OFF -DSITEHARVEST_BUILD_BENCH=OFF \
+    "$@" >&2
 sdk=$(sed -n 's/^SITEHARVEST_WINDOWS_SDK:[A-Z]*=//p' "$build/CMakeCache.txt")
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 translations=$(sed -n 's/^SITEHARVEST_QT_TRANSLATIONS:[A-Z]*=//p' "$build/CMakeCache.txt")

@@ -5,12 +5,14 @@
 #     --version and shows its main window;
 #  2. the same folder with the program rebuilt against a loopback fake engine
 #     (fake_engine.py, on a port the system picks): a main keyword typed into the window
-#     brings long-tail keywords, Search lists rows, Stop and Save write 搜索结果N.txt
-#     beside the program. A screenshot of the window goes to docs/windows_main_window.png.
+#     brings long-tail keywords, Search lists rows and Stop stops; then every Windows
+#     process is ended by force (wineserver -k), the program started again puts the
+#     unsaved rows back, and Save writes them to 搜索结果N.txt beside the program. A
+#     screenshot of the window goes to docs/windows_main_window.png.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
-build=${SITEHARVEST_WIN_BUILD_DIR:-$root/build-win}
+build=${SITEHARVEST_WIN_PACKAGE_DIR:-$root/build-win-package}
 zip=$("$here/package.sh" | tail -n 1)
 work=$(mktemp -d)
 engine_pid=
@@ -26,6 +28,12 @@ export SITEHARVEST_WINEPREFIX=$work/prefix
 source "$here/wine-env.sh"
 trap cleanup EXIT
 start_wine
+# The dialog font Qt asks for, as Windows maps it for Chinese: without Wine's own fonts
+# installed Wine would pick a serif face for it.
+for face in "MS Shell Dlg" "MS Shell Dlg 2"; do
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v "$face" /t REG_SZ \
+        /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1
+done
 
 # A value of the build's CMake cache.
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
@@ -101,7 +109,20 @@ sleep 2
 import -window root "$work/screen.png"
 x=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
 click 176 464 # 按钮_停止
-sleep 1
+# The listed rows reach the journal within about a second; then everything ends by force.
+journal=$program_dir/未保存的网址.txt
+sleep 2
+for _ in $(seq 100); do (($(wc -l <"$journal" 2>/dev/null || echo 0) >= 2)) && break; sleep 0.1; done
+rows=$(wc -l <"$journal" 2>/dev/null || echo 0)
+((rows >= 2)) || fail "the listed rows are not in $journal"
+wineserver -k
+wait "$program" 2>/dev/null || true
+echo "$rows unsaved rows, every Windows process ended by force"
+start_wine
+(cd "$program_dir" && exec wine siteharvest.exe) &
+program=$!
+window=$(wait_for_window) || fail "no main window after the forced end"
+sleep 2
 click 224 464 # 按钮_保存
 sleep 2
 # "保存成功" has the focus: Enter answers it.
@@ -109,7 +130,8 @@ xdotool key Return
 for _ in $(seq 100); do compgen -G "$program_dir/搜索结果*.txt" >/dev/null && break; sleep 0.1; done
 saved=$(compgen -G "$program_dir/搜索结果*.txt" | head -n 1) || fail "no 搜索结果N.txt beside the program"
 grep -q "^http://[a-z-]*-alpha-0-1\.example/"$'\r'"\$" "$saved" || fail "$saved lacks the rows: $(head -c 300 "$saved")"
-echo "saved $(basename "$saved"): $(wc -l <"$saved") addresses"
+(($(wc -l <"$saved") == rows)) || fail "$rows rows were unsaved, $(wc -l <"$saved") came back and were saved"
+echo "saved $(basename "$saved") after the restart: $(wc -l <"$saved") addresses"
 wine taskkill /f /im siteharvest.exe >/dev/null 2>&1 || true
 wait "$program" 2>/dev/null || true
 convert "$work/screen.png" -crop "800x600+$(cut -d' ' -f1 <<<"$x")+$(cut -d' ' -f2 <<<"$x")" +repage \
