@@ -1,10 +1,10 @@
 #include "harvest/entry_rules.h"
 
-#include "harvest/harvest_texts.h"
 #include "harvest/markup_text.h"
 #include "harvest/todays_layout.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
+#include "results/program_files.h"
 #include "results/result_row.h"
 #include "text/gbk.h"
 #include "text/text_file.h"
@@ -55,7 +55,7 @@ RulesFile parse_rules(std::string_view file_bytes) {
 }
 
 std::string rules_file_path(std::string_view program_dir) {
-    return platform::program_file(program_dir, RULES_FILE_NAME);
+    return platform::program_file(program_dir, results::program_files::rules());
 }
 
 RulesFile read_rules_file(std::string_view program_dir) {

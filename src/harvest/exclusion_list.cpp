@@ -1,8 +1,8 @@
 #include "harvest/exclusion_list.h"
 
-#include "harvest/harvest_texts.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
+#include "results/program_files.h"
 #include "text/gbk.h"
 #include "text/text_file.h"
 
@@ -13,7 +13,7 @@ std::vector<std::string> exclusion_lines(std::string_view file_bytes) {
 }
 
 std::vector<std::string> read_exclusion_lines(std::string_view program_dir) {
-    const auto bytes = platform::read_file(platform::program_file(program_dir, EXCLUSION_FILE_NAME));
+    const auto bytes = platform::read_file(platform::program_file(program_dir, results::program_files::exclusion()));
     if (!bytes)
         return {};
     return exclusion_lines(*bytes);

@@ -80,14 +80,14 @@ bool holds_any(std::string_view body, const std::array<BodyMark, 3>& marks) {
 }
 
 const std::array<BodyMark, 3>& verify_marks() {
-    static const std::array<BodyMark, 3> marks = {BodyMark(VERIFY_PAGE_TITLE), BodyMark(VERIFY_PAGE_SCRIPT),
-                                                  BodyMark(VERIFY_PAGE_PROMPT)};
+    static const std::array<BodyMark, 3> marks = {BodyMark(verify_page_title()), BodyMark(VERIFY_PAGE_SCRIPT),
+                                                  BodyMark(verify_page_prompt())};
     return marks;
 }
 
 const std::array<BodyMark, 3>& no_results_marks() {
     static const std::array<BodyMark, 3> marks = {BodyMark(NO_RESULTS_BLOCK), BodyMark(NO_RESULTS_CLASS),
-                                                  BodyMark(NO_RESULTS_SORRY)};
+                                                  BodyMark(no_results_sorry())};
     return marks;
 }
 
@@ -118,15 +118,15 @@ std::string page_problem(const web::PageFetch& page, PageClass page_class) {
     switch (page_class) {
     case PageClass::blocked:
         // The status tells a refusal (403, 429) from a verification page served as 200.
-        return std::string(REASON_VERIFY_PAGE) + (page.status >= 400 ? " " + status : std::string());
+        return reason_verify_page() + (page.status >= 400 ? " " + status : std::string());
     case PageClass::failed:
         if (page.too_large)
-            return std::string(REASON_TOO_LARGE);
+            return reason_too_large();
         if (!page.error.empty())
             return page.error;
         return status;
     case PageClass::unrecognised:
-        return std::string(REASON_UNRECOGNISED);
+        return reason_unrecognised();
     case PageClass::entries:
     case PageClass::no_results:
         break;

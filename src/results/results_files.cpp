@@ -2,13 +2,13 @@
 
 #include "platform/file_io.h"
 #include "platform/paths.h"
-#include "results/results_texts.h"
+#include "results/program_files.h"
 
 namespace results {
 
 std::string results_file_path(std::string_view program_dir, long long number) {
-    return platform::program_file(program_dir, results_texts::results_file_stem() + std::to_string(number) +
-                                                   results_texts::results_file_suffix());
+    return platform::program_file(program_dir, program_files::results_stem() + std::to_string(number) +
+                                                   program_files::results_suffix());
 }
 
 ResultsFiles::Outcome ResultsFiles::write(std::string_view program_dir, long long number, std::string_view bytes) {

@@ -1,16 +1,10 @@
 #pragma once
 
-// The GBK texts of the results files.
+// The GBK texts of the results files (their names are program_files.h's).
 
 #include "text/gbk_text_macro.h"
 
 namespace results::results_texts {
-
-SITEHARVEST_GBK_TEXT(results_file_stem, u8"搜索结果")
-SITEHARVEST_GBK_TEXT(results_file_suffix, u8".txt")
-// The journal of rows not yet saved, and the lock of the process that keeps it.
-SITEHARVEST_GBK_TEXT(journal_file_name, u8"未保存的网址.txt")
-SITEHARVEST_GBK_TEXT(journal_lock_name, u8"未保存的网址.lock")
 
 // Export: the column headers, in order, and the reason given when a sheet cannot hold the rows.
 SITEHARVEST_GBK_TEXT(column_index, u8"序号")

@@ -6,8 +6,18 @@
 // it.
 
 #include <string>
+#include <string_view>
 
 #include "text/code_page.h"
+
+namespace text {
+
+// A GBK text from a UTF-8 literal, for texts built from pieces (a file name among them).
+inline std::string gbk_from_utf8(std::u8string_view utf8) {
+    return utf8_to_ansi(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
+}
+
+} // namespace text
 
 #define SITEHARVEST_GBK_TEXT(name, utf8)                                                                               \
     inline const std::string& name() {                                                                                 \

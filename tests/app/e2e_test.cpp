@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/window/box_text.h"
+#include "app/window/gbk_qstring.h"
 #include "app/window/main_window.h"
 #include "app/window/message_box.h"
 #include "support/gbk_literal.h"

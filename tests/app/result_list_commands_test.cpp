@@ -19,6 +19,7 @@
 #include "app/window/message_box.h"
 #include "opened_urls.h"
 #include "support/gbk_literal.h"
+#include "support/system_texts.h"
 #include "window_fixture.h"
 
 namespace {
@@ -265,12 +266,7 @@ TEST_F(ResultListCommands, AFailedExportNamesTheFileAndTheReason) {
     EXPECT_FALSE(seam::last_shown().yes_no);
     EXPECT_TRUE(seam::last_shown().text.startsWith(QStringLiteral("导出失败：")));
     EXPECT_TRUE(seam::last_shown().text.contains(path));
-    // Windows only says that the path is not there.
-#ifdef _WIN32
-    EXPECT_TRUE(seam::last_shown().text.contains(QStringLiteral("No such file or directory")));
-#else
-    EXPECT_TRUE(seam::last_shown().text.contains(QStringLiteral("Not a directory")));
-#endif
+    EXPECT_TRUE(seam::last_shown().text.contains(QString::fromUtf8(test_support::path_through_a_file_text())));
     EXPECT_EQ(QDir(directory.path()).entryList(QDir::Files), QStringList{QStringLiteral("plain-file")});
 }
 

@@ -17,6 +17,7 @@
 
 #include "app/run/run_report_view.h"
 #include "app/window/box_text.h"
+#include "app/window/gbk_qstring.h"
 #include "app/window/main_window.h"
 #include "app/window/progress_bar.h"
 #include "support/blocking_call.h"

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/window/main_window.h"
+#include "support/fake_engine.h"
 #include "support/fake_http_server.h"
 #include "support/pump_until.h"
 #include "support/result_pages.h"
@@ -39,17 +40,7 @@ using test_support::offset_of;
 using test_support::result_page;
 using test_support::word_of;
 
-// Every byte as "%" and two upper-case hex digits, as keywords are sent.
-inline std::string percent_encoded(std::string_view bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char byte : bytes) {
-        out += '%';
-        out += digits[byte >> 4];
-        out += digits[byte & 15];
-    }
-    return out;
-}
+using test_support::percent_encoded;
 
 using test_support::pump_until;
 
@@ -62,18 +53,6 @@ template <typename Widget> Widget& control(QWidget& window, const char* name) {
 
 class WindowTest : public testing::Test {
 protected:
-    WindowTest() {
-        server.set_handler([this](const test_support::RecordedRequest& request) {
-            std::function<std::string(const std::string&, int)> serve;
-            {
-                std::lock_guard guard(pages_mutex_);
-                serve = pages;
-            }
-            return test_support::Reply::text(serve ? serve(word_of(request), offset_of(request)) : result_page({}),
-                                             "text/html; charset=utf-8");
-        });
-    }
-
     ~WindowTest() override {
         // Let every run end by itself before the test's server and files go.
         for (auto& window : windows_)
@@ -101,10 +80,7 @@ protected:
     }
 
     // What the service answers for an encoded keyword and page offset (server threads).
-    void serve(std::function<std::string(const std::string& word, int offset)> answer) {
-        std::lock_guard guard(pages_mutex_);
-        pages = std::move(answer);
-    }
+    void serve(test_support::FakeEngine::Pages answer) { engine.serve(std::move(answer)); }
 
     void click(const char* name) { control<QAbstractButton>(window(), name).click(); }
 
@@ -112,12 +88,11 @@ protected:
         return pump_until([&] { return window.runs().live_runs() == 0; });
     }
 
-    test_support::FakeHttpServer server;
+    test_support::FakeEngine engine;
+    test_support::FakeHttpServer& server = engine.server;
     QTemporaryDir directory;
 
 private:
-    std::mutex pages_mutex_;
-    std::function<std::string(const std::string&, int)> pages;
     std::vector<std::unique_ptr<app::MainWindow>> windows_;
 };
 

@@ -17,6 +17,7 @@
 
 #include "support/file_size_limit.h"
 #include "support/gbk_literal.h"
+#include "support/system_texts.h"
 #include "text/code_page.h"
 #include "zip_member.h"
 
@@ -235,13 +236,8 @@ TEST_F(ExportRows, EachFormatReadsBackAsTheRows) {
 }
 
 TEST_F(ExportRows, ATargetThatCannotBeWrittenFailsWithTheReason) {
-    // A folder that is a regular file: even root cannot create a file below it. Windows
-    // only says that the path is not there.
-#ifdef _WIN32
-    const std::string reason = "No such file or directory";
-#else
-    const std::string reason = "Not a directory";
-#endif
+    // A folder that is a regular file: even root cannot create a file below it.
+    const std::string reason = test_support::path_through_a_file_text();
     QFile blocker(directory.filePath(QStringLiteral("plain-file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();

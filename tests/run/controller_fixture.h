@@ -19,6 +19,7 @@
 
 #include "run/result_rows.h"
 #include "run/run_controller.h"
+#include "support/fake_engine.h"
 #include "support/fake_http_server.h"
 #include "support/pump_until.h"
 #include "support/result_pages.h"
@@ -42,33 +43,12 @@ public:
     std::vector<results::ResultRow> rows;
 };
 
-// Every byte as "%" and two upper-case hex digits, as keywords are sent.
-inline std::string percent_encoded(std::string_view bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char byte : bytes) {
-        out += '%';
-        out += digits[byte >> 4];
-        out += digits[byte & 15];
-    }
-    return out;
-}
+using test_support::percent_encoded;
 
 using test_support::pump_until;
 
 class ControllerTest : public testing::Test {
 protected:
-    ControllerTest() {
-        server.set_handler([this](const test_support::RecordedRequest& request) {
-            std::function<std::string(const std::string&, int)> serve;
-            {
-                std::lock_guard guard(pages_mutex_);
-                serve = pages_;
-            }
-            return test_support::Reply::text(serve ? serve(word_of(request), offset_of(request)) : result_page({}),
-                                             "text/html; charset=utf-8");
-        });
-    }
     ~ControllerTest() override {
         // Every run ends by itself before the test's server and folder go.
         for (const auto& made : made_)
@@ -104,10 +84,7 @@ protected:
     }
 
     // What the service answers for an encoded keyword and page offset (server threads).
-    void serve(std::function<std::string(const std::string& word, int offset)> answer) {
-        std::lock_guard guard(pages_mutex_);
-        pages_ = std::move(answer);
-    }
+    void serve(test_support::FakeEngine::Pages answer) { engine.serve(std::move(answer)); }
 
     std::vector<std::pair<std::string, int>> requests() const {
         std::vector<std::pair<std::string, int>> out;
@@ -117,7 +94,8 @@ protected:
     }
 
     // Declared first so that it outlives every controller and its runs.
-    test_support::FakeHttpServer server;
+    test_support::FakeEngine engine;
+    test_support::FakeHttpServer& server = engine.server;
     QTemporaryDir directory;
     std::vector<int> maxima; // 进度条1's maximum, each time it was set
 
@@ -126,8 +104,6 @@ private:
         Rows rows;
         std::unique_ptr<run::RunController> controller;
     };
-    std::mutex pages_mutex_;
-    std::function<std::string(const std::string&, int)> pages_;
     std::vector<std::unique_ptr<Made>> made_;
 };
 

@@ -16,13 +16,13 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "harvest/page_class.h"
 #include "harvest/session_pace.h"
 #include "support/fake_http_server.h"
+#include "support/process_id.h"
 #include "support/result_pages.h"
 
 namespace {
@@ -63,7 +63,7 @@ public:
 class KeywordLoop : public testing::Test {
 protected:
     KeywordLoop() {
-        dir_ = std::filesystem::temp_directory_path() / ("keyword_loop_" + std::to_string(::getpid()));
+        dir_ = std::filesystem::temp_directory_path() / ("keyword_loop_" + std::to_string(test_support::process_id()));
         std::filesystem::create_directories(dir_);
         server_.set_handler([](const RecordedRequest& request) {
             const std::string word = test_support::word_of(request);

@@ -63,7 +63,7 @@ std::optional<ExportChoice> ask_for_file(QWidget* parent, const std::string& pro
         names << gbk_to_qstring(filter.text());
     dialog.setNameFilters(names);
     dialog.setDefaultSuffix(QString::fromLatin1(filters[0].suffix));
-    dialog.selectFile(gbk_to_qstring(texts::export_file_stem()) + QStringLiteral(".xlsx"));
+    dialog.selectFile(gbk_to_qstring(results::program_files::results_stem()) + QStringLiteral(".xlsx"));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& name) {
         const auto index = names.indexOf(name);
         if (index >= 0)

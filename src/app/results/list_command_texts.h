@@ -21,7 +21,6 @@ SITEHARVEST_GBK_TEXT(open_many_after, u8" 个网址，确定吗？")
 
 // Export
 SITEHARVEST_GBK_TEXT(export_caption, u8"导出搜索结果")
-SITEHARVEST_GBK_TEXT(export_file_stem, u8"搜索结果")
 SITEHARVEST_GBK_TEXT(filter_xlsx, u8"Excel 工作簿 (*.xlsx)")
 SITEHARVEST_GBK_TEXT(filter_csv_utf8, u8"CSV 文件，UTF-8 编码 (*.csv)")
 SITEHARVEST_GBK_TEXT(filter_csv_gbk, u8"CSV 文件，GBK 编码，用于旧版表格软件 (*.csv)")

@@ -2,28 +2,24 @@
 
 #include <algorithm>
 
-#include "platform/code_page.h"
+#include "app/window/gbk_qstring.h"
+#include "results/export_columns.h"
 
 namespace app {
 
 namespace {
 
-enum Column { index_column, url_column, title_column, column_count };
+// The list shows the export table's first columns, those it names as the list's own.
+const int column_count = [] {
+    int count = 0;
+    while (count < static_cast<int>(results::export_columns.size()) &&
+           results::export_columns[static_cast<std::size_t>(count)].listed)
+        ++count;
+    return count;
+}();
 
-QString to_qstring(const std::string& gbk) {
-    const std::u16string utf16 = platform::to_utf16(gbk, platform::CodePage::gbk);
-    return QString::fromUtf16(utf16.data(), static_cast<qsizetype>(utf16.size()));
-}
-
-const std::string& field(const ResultRow& row, int column) {
-    switch (column) {
-    case index_column:
-        return row.index_text;
-    case url_column:
-        return row.site_url;
-    default:
-        return row.title;
-    }
+const results::ExportColumn& column(int index) {
+    return results::export_columns[static_cast<std::size_t>(index)];
 }
 
 } // namespace
@@ -39,22 +35,15 @@ int ResultListModel::columnCount(const QModelIndex& parent) const {
 QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= row_count() || index.column() >= column_count)
         return {};
-    return to_qstring(field(row(index.row()), index.column()));
+    return gbk_to_qstring(column(index.column()).cell(row(index.row()), {}).text);
 }
 
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    switch (section) {
-    case index_column:
-        return QStringLiteral("序号");
-    case url_column:
-        return QStringLiteral("网址");
-    case title_column:
-        return QStringLiteral("标题");
-    default:
+    if (section < 0 || section >= column_count)
         return {};
-    }
+    return gbk_to_qstring(column(section).header());
 }
 
 int ResultListModel::append_row(ResultRow row) {

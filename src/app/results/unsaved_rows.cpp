@@ -10,7 +10,7 @@
 #include "platform/mapped_file.h"
 #include "platform/paths.h"
 #include "results/journal_format.h"
-#include "results/results_texts.h"
+#include "results/program_files.h"
 #include "results/unsaved_journal.h"
 
 namespace app {
@@ -23,12 +23,12 @@ constexpr std::chrono::milliseconds journal_interval{250};
 } // namespace
 
 std::string journal_path(const std::string& program_dir) {
-    return platform::program_file(program_dir, results::results_texts::journal_file_name());
+    return platform::program_file(program_dir, results::program_files::journal());
 }
 
 UnsavedRows::UnsavedRows(ResultListModel& list, const std::string& program_dir) {
     platform::FolderLock::Outcome outcome{};
-    lock_ = platform::FolderLock::take(platform::program_file(program_dir, results::results_texts::journal_lock_name()),
+    lock_ = platform::FolderLock::take(platform::program_file(program_dir, results::program_files::journal_lock()),
                                        outcome);
     held_by_another_ = outcome == platform::FolderLock::Outcome::held_by_another;
     // Without the lock (another process, or a folder that cannot be written) the journal

@@ -2,21 +2,27 @@
 
 #include "app/startup/app_identity.h"
 #include "platform/program_folder.h"
+#include "results/program_files.h"
+#include "text/code_page.h"
 
 namespace app {
 
 namespace {
 
 // Printed to a terminal, so UTF-8 rather than the window's GBK.
-constexpr const char* usage = "用法：siteharvest [--help | --version]\n"
-                              "长尾关键词网址采集工具：根据关键词采集百度搜索结果中的网址。\n"
-                              "不带参数时打开主窗口。\n"
-                              "\n"
-                              "  -h, --help   显示本说明\n"
-                              "  --version    显示版本号\n"
-                              "\n"
-                              "排除网址.txt 和 搜索结果N.txt 放在程序所在的文件夹；该文件夹不可写时，\n"
-                              "放在 ";
+std::string usage() {
+    namespace files = results::program_files;
+    return "用法：siteharvest [--help | --version]\n"
+           "长尾关键词网址采集工具：根据关键词采集百度搜索结果中的网址。\n"
+           "不带参数时打开主窗口。\n"
+           "\n"
+           "  -h, --help   显示本说明\n"
+           "  --version    显示版本号\n"
+           "\n" +
+           text::ansi_to_utf8(files::exclusion()) + " 和 " + text::ansi_to_utf8(files::results_pattern()) +
+           " 放在程序所在的文件夹；该文件夹不可写时，\n"
+           "放在 ";
+}
 
 } // namespace
 
@@ -28,7 +34,7 @@ std::optional<int> handle_command_line(const std::vector<std::string>& arguments
         return 0;
     }
     if (arguments[0] == "--help" || arguments[0] == "-h") {
-        out << usage << platform::user_data_folder_hint() << "。\n";
+        out << usage() << platform::user_data_folder_hint() << "。\n";
         return 0;
     }
     return std::nullopt;

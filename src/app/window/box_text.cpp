@@ -24,12 +24,6 @@ QString with_qt_line_ends(std::string_view gbk) {
 
 } // namespace
 
-std::string qstring_to_gbk(const QString& text) {
-    const std::u16string_view utf16(reinterpret_cast<const char16_t*>(text.utf16()),
-                                    static_cast<std::size_t>(text.size()));
-    return std::string(text::up_to_zero(platform::from_utf16(utf16, platform::CodePage::gbk)));
-}
-
 std::string box_text(const QPlainTextEdit& box) {
     QString text = box.toPlainText();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));

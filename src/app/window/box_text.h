@@ -3,8 +3,6 @@
 // Edit boxes read and written as GBK texts, as the program sees them: lines of a
 // multi-line box are joined by CR LF, and characters GBK lacks read as "?".
 
-#include <QString>
-
 #include <string>
 #include <string_view>
 
@@ -12,9 +10,6 @@ class QLineEdit;
 class QPlainTextEdit;
 
 namespace app {
-
-// Unicode text of a widget as GBK; text after a zero character is dropped.
-std::string qstring_to_gbk(const QString& text);
 
 std::string box_text(const QPlainTextEdit& box);
 std::string box_text(const QLineEdit& box);

@@ -1,6 +1,7 @@
 #pragma once
 
-// The widgets' border: GBK texts of the program as the Unicode strings Qt shows.
+// The widgets' border: GBK texts of the program as the Unicode strings Qt shows, and
+// back. The one place the two meet.
 
 #include <QString>
 
@@ -16,6 +17,16 @@ namespace app {
 inline QString gbk_to_qstring(std::string_view gbk) {
     const std::u16string utf16 = platform::to_utf16(gbk, platform::CodePage::gbk);
     return QString::fromUtf16(utf16.data(), static_cast<qsizetype>(utf16.size()));
+}
+
+// Unicode text of a widget as GBK: characters GBK lacks read as "?", and text after a
+// zero character is dropped.
+inline std::string qstring_to_gbk(const QString& text) {
+    const std::u16string_view utf16(reinterpret_cast<const char16_t*>(text.utf16()),
+                                    static_cast<std::size_t>(text.size()));
+    std::string gbk = platform::from_utf16(utf16, platform::CodePage::gbk);
+    gbk.resize(std::string_view(gbk.c_str()).size());
+    return gbk;
 }
 
 // A multi-line GBK text (CR LF between lines) as Qt's widgets hold it: LF between lines.

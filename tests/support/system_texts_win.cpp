@@ -1,0 +1,9 @@
+#include "support/system_texts.h"
+
+namespace test_support {
+
+const char* path_through_a_file_text() {
+    return "No such file or directory";
+}
+
+} // namespace test_support
