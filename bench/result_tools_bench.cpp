@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "app/window/message_box.h"
-#include "app/results/result_list_model.h"
-#include "app/results/result_tools.h"
+#include "app/result_list/result_list_model.h"
+#include "app/result_list/result_tools.h"
 #include "results/results_files.h"
 #include "text/code_page.h"
 

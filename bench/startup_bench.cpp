@@ -47,7 +47,7 @@
 #include "app/startup/application.h"
 #include "app/window/main_window.h"
 #include "app/startup/qt_translations.h"
-#include "app/results/unsaved_rows.h"
+#include "app/result_list/unsaved_rows.h"
 #include "bench_support.h"
 #include "platform/file_io.h"
 #include "platform/http_transport.h"

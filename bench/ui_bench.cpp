@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "app/window/box_text.h"
-#include "app/run/long_tail_commands.h"
+#include "app/services/long_tail_commands.h"
 #include "app/window/main_window.h"
 #include "app/window/message_box.h"
-#include "app/results/unsaved_rows.h"
+#include "app/result_list/unsaved_rows.h"
 #include "support/fake_http_server.h"
 
 namespace {

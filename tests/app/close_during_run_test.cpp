@@ -20,7 +20,7 @@
 #include "app/window/box_text.h"
 #include "app/window/main_window.h"
 #include "app/window/message_box.h"
-#include "app/results/unsaved_rows.h"
+#include "app/result_list/unsaved_rows.h"
 #include "close_during_run.h"
 #include "platform/file_io.h"
 #include "support/fake_http_server.h"

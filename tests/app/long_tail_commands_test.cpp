@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "app/window/box_text.h"
-#include "app/run/long_tail_commands.h"
+#include "app/services/long_tail_commands.h"
 #include "app/window/main_window.h"
-#include "app/run/run_report_view.h"
+#include "app/window/run_report_view.h"
 #include "support/fake_http_server.h"
 #include "support/fault_replies.h"
 #include "support/gbk_literal.h"

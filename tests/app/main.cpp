@@ -6,7 +6,7 @@
 
 #include "close_during_run.h"
 
-#include "app/results/export_command.h"
+#include "app/result_list/export_command.h"
 #include "app/window/message_box.h"
 
 int main(int argc, char** argv) {

@@ -6,7 +6,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include "app/results/export_command.h"
+#include "app/result_list/export_command.h"
 
 // The test program answers every box no test queued an answer for (main.cpp): the
 // test that meets one fails, naming the box, and runs on instead of waiting for a click.

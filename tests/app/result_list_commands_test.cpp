@@ -1,4 +1,4 @@
-#include "app/results/result_list_commands.h"
+#include "app/result_list/result_list_commands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/results/export_command.h"
+#include "app/result_list/export_command.h"
 #include "app/window/message_box.h"
 #include "opened_urls.h"
 #include "support/gbk_literal.h"

@@ -1,4 +1,4 @@
-#include "app/results/result_list_model.h"
+#include "app/result_list/result_list_model.h"
 
 #include <QTreeView>
 

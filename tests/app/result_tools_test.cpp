@@ -1,4 +1,4 @@
-#include "app/results/result_tools.h"
+#include "app/result_list/result_tools.h"
 
 #include <QDir>
 #include <QPlainTextEdit>
@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "app/window/message_box.h"
-#include "app/results/result_list_model.h"
+#include "app/result_list/result_list_model.h"
 #include "results/results_files.h"
 #include "support/gbk_literal.h"
 

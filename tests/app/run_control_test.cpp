@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/run/run_report_view.h"
+#include "app/window/run_report_view.h"
 #include "app/window/box_text.h"
 #include "app/window/gbk_qstring.h"
 #include "app/window/main_window.h"

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "app/run/run_report_text.h"
-#include "app/run/run_report_view.h"
-#include "app/run/service_hooks.h"
+#include "app/window/run_report_text.h"
+#include "app/window/run_report_view.h"
+#include "app/services/service_hooks.h"
 #include "app/window/box_text.h"
 #include "app/window/main_window.h"
 #include "support/fake_http_server.h"

@@ -17,7 +17,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/run/service_hooks.h"
+#include "app/services/service_hooks.h"
 #include "app/window/box_text.h"
 #include "app/window/main_window.h"
 #include "app/window/message_box.h"

@@ -1,4 +1,4 @@
-#include "app/results/unsaved_rows.h"
+#include "app/result_list/unsaved_rows.h"
 
 #include <QFile>
 #include <QLabel>
@@ -12,7 +12,7 @@
 
 #include "app/window/box_text.h"
 #include "app/window/message_box.h"
-#include "app/results/result_tools.h"
+#include "app/result_list/result_tools.h"
 #include "platform/file_io.h"
 #include "results/journal_format.h"
 #include "support/gbk_literal.h"

@@ -7,8 +7,8 @@
 #include <iostream>
 #include <utility>
 
-#include "app/results/unsaved_rows.h"
-#include "app/run/service_hooks.h"
+#include "app/result_list/unsaved_rows.h"
+#include "app/services/service_hooks.h"
 #include "app/startup/app_identity.h"
 #include "app/startup/command_line.h"
 #include "app/startup/program_folder_notice.h"

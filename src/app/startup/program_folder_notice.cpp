@@ -2,7 +2,7 @@
 
 #include "app/window/gbk_qstring.h"
 #include "app/window/message_box.h"
-#include "app/results/tool_texts.h"
+#include "app/result_list/tool_texts.h"
 
 namespace app {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/results/tool_texts.h"
+#include "app/result_list/tool_texts.h"
 #include "app/window/gbk_qstring.h"
 #include "app/window/main_window.h"
 #include "app/window/message_box.h"

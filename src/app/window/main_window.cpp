@@ -13,11 +13,11 @@
 #include <QTreeView>
 #include <QUrl>
 
-#include "app/results/result_list_commands.h"
-#include "app/results/result_tools.h"
-#include "app/run/long_tail_commands.h"
-#include "app/run/run_report_view.h"
-#include "app/run/search_rules.h"
+#include "app/result_list/result_list_commands.h"
+#include "app/result_list/result_tools.h"
+#include "app/services/long_tail_commands.h"
+#include "app/window/run_report_view.h"
+#include "app/services/search_rules.h"
 #include "app/window/box_text.h"
 #include "app/window/close_question.h"
 #include "app/window/gbk_qstring.h"

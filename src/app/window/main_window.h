@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/results/result_list_model.h"
-#include "app/results/session_state.h"
+#include "app/result_list/result_list_model.h"
+#include "app/result_list/session_state.h"
 #include "app/startup/app_config.h"
 #include "run/close_decision.h"
 #include "run/run_controller.h"

@@ -5,7 +5,7 @@
 #include <QTextDocument>
 
 #include "app/window/gbk_qstring.h"
-#include "app/results/tool_texts.h"
+#include "app/result_list/tool_texts.h"
 #include "platform/shell.h"
 
 namespace app {

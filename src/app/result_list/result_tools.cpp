@@ -1,4 +1,4 @@
-#include "app/results/result_tools.h"
+#include "app/result_list/result_tools.h"
 
 #include <QPlainTextEdit>
 
@@ -6,8 +6,8 @@
 
 #include "app/window/gbk_qstring.h"
 #include "app/window/message_box.h"
-#include "app/results/result_list_model.h"
-#include "app/results/tool_texts.h"
+#include "app/result_list/result_list_model.h"
+#include "app/result_list/tool_texts.h"
 #include "platform/file_io.h"
 #include "results/deduplicate.h"
 #include "results/results_files.h"

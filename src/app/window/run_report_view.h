@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "app/run/run_report_text.h"
+#include "app/window/run_report_text.h"
 #include "harvest/run_report.h"
 #include "keywords/expand_keywords.h"
 #include "keywords/expansion_job.h"

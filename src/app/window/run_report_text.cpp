@@ -1,4 +1,4 @@
-#include "app/run/run_report_text.h"
+#include "app/window/run_report_text.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "app/run/long_tail_commands.h"
+#include "app/services/long_tail_commands.h"
 
 #include <QAction>
 #include <QMenu>
@@ -6,7 +6,7 @@
 
 #include "app/window/box_text.h"
 #include "app/window/gbk_qstring.h"
-#include "app/run/run_report_view.h"
+#include "app/window/run_report_view.h"
 #include "app/window/ui_texts.h"
 #include "keywords/expansion_queries.h"
 

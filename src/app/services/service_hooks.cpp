@@ -1,4 +1,4 @@
-#include "app/run/service_hooks.h"
+#include "app/services/service_hooks.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/run/run_report_view.h"
+#include "app/window/run_report_view.h"
 #include "app/window/box_text.h"
 #include "app/window/gbk_qstring.h"
 #include "app/window/message_box.h"

@@ -1,4 +1,4 @@
-#include "app/run/search_rules.h"
+#include "app/services/search_rules.h"
 
 #include "app/window/gbk_qstring.h"
 #include "app/window/message_box.h"

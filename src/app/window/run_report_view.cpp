@@ -1,4 +1,4 @@
-#include "app/run/run_report_view.h"
+#include "app/window/run_report_view.h"
 
 #include "app/window/gbk_qstring.h"
 #include "app/window/ui_texts.h"

@@ -1,4 +1,4 @@
-#include "app/results/result_list_commands.h"
+#include "app/result_list/result_list_commands.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -10,12 +10,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/results/export_command.h"
+#include "app/result_list/export_command.h"
 #include "app/window/gbk_qstring.h"
-#include "app/results/list_command_texts.h"
+#include "app/result_list/list_command_texts.h"
 #include "app/window/main_window.h"
 #include "app/window/message_box.h"
-#include "app/results/tool_texts.h"
+#include "app/result_list/tool_texts.h"
 #include "platform/shell.h"
 #include "results/export_formats.h"
 #include "results/site_deduplicate.h"

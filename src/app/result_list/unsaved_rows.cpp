@@ -1,11 +1,11 @@
-#include "app/results/unsaved_rows.h"
+#include "app/result_list/unsaved_rows.h"
 
 #include <chrono>
 
 #include "app/window/gbk_qstring.h"
 #include "app/window/message_box.h"
-#include "app/results/result_list_model.h"
-#include "app/results/tool_texts.h"
+#include "app/result_list/result_list_model.h"
+#include "app/result_list/tool_texts.h"
 #include "platform/folder_lock.h"
 #include "platform/mapped_file.h"
 #include "platform/paths.h"

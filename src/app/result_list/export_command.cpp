@@ -1,4 +1,4 @@
-#include "app/results/export_command.h"
+#include "app/result_list/export_command.h"
 
 #include <QFileDialog>
 #include <QProgressDialog>
@@ -6,9 +6,9 @@
 #include <deque>
 
 #include "app/window/gbk_qstring.h"
-#include "app/results/list_command_texts.h"
+#include "app/result_list/list_command_texts.h"
 #include "app/window/message_box.h"
-#include "app/results/tool_texts.h"
+#include "app/result_list/tool_texts.h"
 #include "platform/code_page.h"
 #include "results/export_rows.h"
 
