@@ -16,6 +16,7 @@
 #include <string>
 
 #include "harvest/harvest_keyword.h"
+#include "expansion_support.h"
 #include "keywords/expand_keywords.h"
 #include "platform/http_transport.h"
 #include "support/fake_http_server.h"
@@ -65,8 +66,10 @@ void BM_endless_result_pages(benchmark::State& state) {
     harvest::SharedRunState run_state;
     std::mutex lock;
     NoRows results;
-    harvest::HarvestRun run{run_state, lock, results, host.host_port(),
-                            std::filesystem::temp_directory_path().string()};
+    harvest::HarvestRun run{.run_state = run_state,
+                            .result_lock = lock,
+                            .results = results,
+                            .context = {host.host_port(), std::filesystem::temp_directory_path().string()}};
     std::size_t asked = 0, gained = 0;
     for (auto _ : state) {
         const test_support::PeakMemory peak;
@@ -90,7 +93,7 @@ void BM_endless_suggestion_answers(benchmark::State& state) {
         const auto end = Clock::now() + DURATION;
         while (Clock::now() < end) {
             Boxes boxes;
-            keywords::expand_keywords(boxes, host.host_port());
+            bench_support::expand_to_the_end(boxes, host.host_port());
             asked += KEYWORDS;
             if (!boxes.long_tail.empty())
                 state.SkipWithError("an endless answer gave a suggestion");

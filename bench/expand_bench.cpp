@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "expansion_support.h"
 #include "keywords/expand_keywords.h"
 #include "platform/http_transport.h"
 #include "support/fake_http_server.h"
@@ -100,7 +101,7 @@ void BM_expand_keywords(benchmark::State& state) {
     std::size_t lines = 0;
     for (auto _ : state) {
         Boxes boxes;
-        keywords::expand_keywords(boxes, host);
+        bench_support::expand_to_the_end(boxes, host);
         lines += static_cast<std::size_t>(std::count(boxes.long_tail.begin(), boxes.long_tail.end(), '\n'));
     }
     cpu.report(state);

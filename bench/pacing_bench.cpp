@@ -117,10 +117,10 @@ private:
 void pacing_run(benchmark::State& state, bool learn_pace) {
     const double pages_a_minute = static_cast<double>(state.range(0));
     harvest::RunSettings settings;
-    settings.row_pause_ms /= TIME_SCALE;
-    settings.end_wait_ms /= TIME_SCALE;
-    settings.first_back_off_ms /= TIME_SCALE;
-    settings.longest_back_off_ms /= TIME_SCALE;
+    settings.row_pause /= TIME_SCALE;
+    settings.end_wait /= TIME_SCALE;
+    settings.first_back_off /= TIME_SCALE;
+    settings.longest_back_off /= TIME_SCALE;
     settings.learn_pace = learn_pace;
 
     std::string long_tail;
@@ -146,7 +146,7 @@ void pacing_run(benchmark::State& state, bool learn_pace) {
         harvest.request_stop();
         harvest.join();
         report = host.last();
-        interval_ms = pace.interval_ms();
+        interval_ms = pace.interval().count();
     }
     std::filesystem::remove_all(dir);
 

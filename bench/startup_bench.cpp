@@ -122,9 +122,9 @@ private:
         platform::init_http();
         app::AppConfig config = app::default_app_config();
         config.version_url = version_url;
-        config.program_dir = program_dir;
+        config.run.program_dir = program_dir;
         app::MainWindow window(config, app::default_hooks([] {}));
-        app::UnsavedRows unsaved_rows(window.results(), config.program_dir);
+        app::UnsavedRows unsaved_rows(window.results(), config.run.program_dir);
         if (kind == "tool_journal" && window.results().row_count() != journal_rows)
             std::quick_exit(2);
         FirstPaint paint(window, fd);

@@ -91,8 +91,8 @@ void report(benchmark::State& state, std::vector<double> stalls) {
 
 app::AppConfig config_for(const test_support::FakeHttpServer& server, const QTemporaryDir& dir) {
     app::AppConfig config;
-    config.search_host = server.host_port();
-    config.program_dir = dir.path().toStdString();
+    config.run.search_host = server.host_port();
+    config.run.program_dir = dir.path().toStdString();
     return config;
 }
 
@@ -104,7 +104,7 @@ void BM_UiStallDuringRun(benchmark::State& state) {
     for (auto _ : state) {
         app::MainWindow window(config_for(server, dir));
         // The journal of unsaved rows follows the list, as in the program.
-        app::UnsavedRows unsaved_rows(window.results(), config_for(server, dir).program_dir);
+        app::UnsavedRows unsaved_rows(window.results(), config_for(server, dir).run.program_dir);
         window.show();
         std::string long_tail;
         for (int i = 0; i < 50; ++i)
@@ -220,7 +220,7 @@ void BM_TenThousandRowsMemory(benchmark::State& state) {
     for (auto _ : state) {
         app::AppConfig config = config_for(server, dir);
         // Rows as fast as the loopback serves them: one hand-over to the UI thread per row.
-        config.run_settings = {0, 0};
+        config.run.settings = {harvest::Millis(0), harvest::Millis(0)};
         auto window = std::make_unique<app::MainWindow>(config);
         window->show();
         QCoreApplication::processEvents();

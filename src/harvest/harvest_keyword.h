@@ -10,7 +10,7 @@
 
 #include "harvest/entry_rules.h"
 #include "harvest/result_list.h"
-#include "harvest/run_settings.h"
+#include "harvest/run_context.h"
 #include "harvest/run_state.h"
 
 namespace harvest {
@@ -23,9 +23,7 @@ struct HarvestRun {
     const SharedRunState& run_state;
     std::mutex& result_lock; // held for a whole keyword
     ResultList& results;
-    std::string search_host{}; // "host" or "host:port"
-    std::string program_dir{}; // GBK path of the exclusion file's folder
-    RunSettings settings = {};
+    RunContext context = {};
     RunTally* tally = nullptr;                        // the run's page counts; null: the keyword's own
     std::shared_ptr<const UserRules> user_rules = {}; // the rules file's, read when Search was pressed
     std::stop_token stop = {};                        // the run ends for good: no further request, row or wait

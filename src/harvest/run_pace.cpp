@@ -13,8 +13,8 @@ bool run_ends(const SharedRunState& run_state, const std::stop_token& stop) {
     return stop.stop_requested() || run_state.get() == RunState::stopped;
 }
 
-double ms_until(SessionPace::Clock::time_point end) {
-    return std::chrono::duration<double, std::milli>(end - SessionPace::Clock::now()).count();
+Millis time_until(SessionPace::Clock::time_point end) {
+    return end - SessionPace::Clock::now();
 }
 
 } // namespace
@@ -29,10 +29,10 @@ RunPace::~RunPace() {
     session_.run_ended();
 }
 
-double RunPace::next_back_off_ms() const {
-    if (back_off_ms_ <= 0)
-        return settings_.first_back_off_ms;
-    return std::min(back_off_ms_ * 2, settings_.longest_back_off_ms);
+Millis RunPace::next_back_off() const {
+    if (back_off_ <= Millis(0))
+        return settings_.first_back_off;
+    return std::min(back_off_ * 2, settings_.longest_back_off);
 }
 
 bool RunPace::before_request(const SharedRunState& run_state, const std::stop_token& stop) {
@@ -50,9 +50,9 @@ bool RunPace::before_request(const SharedRunState& run_state, const std::stop_to
 
 void RunPace::page_fetched(PageClass page_class) {
     if (page_class == PageClass::entries)
-        back_off_ms_ = 0;
+        back_off_ = Millis(0);
     if (page_class == PageClass::blocked) {
-        back_off_ms_ = next_back_off_ms();
+        back_off_ = next_back_off();
         blocked_last_ = true;
     }
     session_.page_fetched(page_class, request_start_);
@@ -66,21 +66,19 @@ bool RunPace::back_off(const SharedRunState& run_state, const std::stop_token& s
         requests_ended_ = true;
         return false;
     }
-    const double wait_ms = back_off_ms_;
-    const Clock::time_point end =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(wait_ms));
+    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(back_off_);
     int shown_seconds = 0;
     while (true) {
-        const double left_ms = ms_until(end);
-        if (left_ms <= 0)
+        const Millis left = time_until(end);
+        if (left <= Millis(0))
             break;
-        const int seconds = static_cast<int>(std::ceil(left_ms / 1000));
+        const int seconds = static_cast<int>(std::ceil(left / std::chrono::seconds(1)));
         if (seconds != shown_seconds) {
             shown_seconds = seconds;
             show_wait(seconds);
         }
         // Until the countdown's next second, or at once on Stop.
-        run_state.wait(left_ms - (seconds - 1) * 1000.0, stop, RunState::stopped);
+        run_state.wait(left - std::chrono::seconds(seconds - 1), stop, RunState::stopped);
         if (run_ends(run_state, stop)) {
             requests_ended_ = true;
             break;
@@ -94,14 +92,14 @@ bool RunPace::back_off(const SharedRunState& run_state, const std::stop_token& s
 
 bool RunPace::keep_interval(const SharedRunState& run_state, const std::stop_token& stop) {
     const Clock::time_point start = session_.claim_start(Clock::now());
-    if (ms_until(start) <= 0)
+    if (time_until(start) <= Millis(0))
         return true;
     // A stopped run lists nothing from its further pages: it does not wait for them.
     while (!run_ends(run_state, stop)) {
-        const double left_ms = ms_until(start);
-        if (left_ms <= 0)
+        const Millis left = time_until(start);
+        if (left <= Millis(0))
             return true;
-        run_state.wait(left_ms, stop, RunState::stopped);
+        run_state.wait(left, stop, RunState::stopped);
     }
     requests_ended_ = true;
     return false;
@@ -114,7 +112,7 @@ void RunPace::show_wait(int seconds) {
 
 void RunPace::show_interval() {
     if (tally_)
-        tally_->set_interval_seconds(session_.interval_ms() / 1000);
+        tally_->set_interval_seconds(session_.interval() / std::chrono::seconds(1));
 }
 
 } // namespace harvest

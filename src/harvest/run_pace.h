@@ -36,8 +36,8 @@ public:
     // True once before_request has said no: no further page or keyword is requested.
     bool requests_ended() const { return requests_ended_; }
 
-    // The wait the next blocked page brings, in milliseconds.
-    double next_back_off_ms() const;
+    // The wait the next blocked page brings.
+    Millis next_back_off() const;
 
 private:
     using Clock = SessionPace::Clock;
@@ -51,7 +51,7 @@ private:
     std::optional<SessionPace> own_session_;
     SessionPace& session_;
     RunTally* tally_;
-    double back_off_ms_ = 0; // the last wait of the current row of blocked pages; 0: none
+    Millis back_off_{0}; // the last wait of the current row of blocked pages; 0: none
     bool blocked_last_ = false;
     bool requests_ended_ = false;
     Clock::time_point request_start_{};

@@ -14,12 +14,12 @@ void SharedRunState::set(RunState state) {
     changed_.notify_all();
 }
 
-void SharedRunState::wait(double milliseconds, const std::stop_token& stop, std::optional<RunState> wake_on) const {
-    if (std::isnan(milliseconds) || milliseconds <= 0)
+void SharedRunState::wait(Millis time, const std::stop_token& stop, std::optional<RunState> wake_on) const {
+    if (std::isnan(time.count()) || time.count() <= 0)
         return;
     // Far-future waits are capped at about a century so the time point cannot overflow.
-    const auto duration = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double, std::milli>(std::min(milliseconds, 3.0e12)));
+    const auto duration =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::min(time, Millis(3.0e12)));
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, stop, duration, [&] { return wake_on && state_.load() == *wake_on; });
 }

@@ -11,6 +11,8 @@
 #include <optional>
 #include <stop_token>
 
+#include "harvest/run_settings.h"
+
 namespace harvest {
 
 enum class RunState { running, paused, stopped };
@@ -20,9 +22,9 @@ public:
     RunState get() const { return state_.load(); }
     void set(RunState state);
 
-    // Waits `milliseconds` on the calling thread; ends early once `stop` is requested or
-    // the state is `wake_on`. Not-a-number and non-positive waits return at once.
-    void wait(double milliseconds, const std::stop_token& stop, std::optional<RunState> wake_on = {}) const;
+    // Waits `time` on the calling thread; ends early once `stop` is requested or the state
+    // is `wake_on`. Not-a-number and non-positive waits return at once.
+    void wait(Millis time, const std::stop_token& stop, std::optional<RunState> wake_on = {}) const;
 
 private:
     std::atomic<RunState> state_{RunState::running};

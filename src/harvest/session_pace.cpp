@@ -14,12 +14,12 @@ constexpr double SHORTEN_PER_PAGE = 0.0002;
 } // namespace
 
 SessionPace::SessionPace(const RunSettings& settings)
-    : learns_(settings.learn_pace), longest_interval_ms_(settings.first_back_off_ms),
-      first_interval_ms_(settings.first_back_off_ms / 100) {}
+    : learns_(settings.learn_pace), longest_interval_(settings.first_back_off),
+      first_interval_(settings.first_back_off / 100) {}
 
-double SessionPace::interval_ms() const {
+Millis SessionPace::interval() const {
     std::lock_guard guard(mutex_);
-    return interval_ms_;
+    return interval_;
 }
 
 void SessionPace::run_started() {
@@ -36,11 +36,8 @@ void SessionPace::run_ended() {
 SessionPace::Clock::time_point SessionPace::claim_start(Clock::time_point now) {
     std::lock_guard guard(mutex_);
     Clock::time_point start = now;
-    if (interval_ms_ > 0 && last_start_) {
-        const auto interval =
-            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(interval_ms_));
-        start = std::max(now, *last_start_ + interval);
-    }
+    if (interval_ > Millis(0) && last_start_)
+        start = std::max(now, *last_start_ + std::chrono::duration_cast<Clock::duration>(interval_));
     last_start_ = start;
     return start;
 }
@@ -49,7 +46,7 @@ void SessionPace::page_fetched(PageClass page_class, Clock::time_point start) {
     std::lock_guard guard(mutex_);
     switch (page_class) {
     case PageClass::entries:
-        interval_ms_ *= 1 - SHORTEN_PER_PAGE;
+        interval_ *= 1 - SHORTEN_PER_PAGE;
         [[fallthrough]];
     case PageClass::no_results:
     case PageClass::unrecognised:
@@ -73,17 +70,16 @@ void SessionPace::back_off_ended() {
 
 void SessionPace::learn_from_block(Clock::time_point start) {
     if (passed_ > 0) {
-        const double spacing_ms =
-            std::chrono::duration<double, std::milli>(start - first_passed_start_).count() / passed_;
+        const Millis spacing = Millis(start - first_passed_start_) / passed_;
         const double widen = std::clamp(1 + 20.0 / passed_, 1.1, 2.0);
-        interval_ms_ = std::max(interval_ms_, spacing_ms * widen);
-    } else if (interval_ms_ <= 0) {
-        interval_ms_ = first_interval_ms_;
+        interval_ = std::max(interval_, spacing * widen);
+    } else if (interval_ <= Millis(0)) {
+        interval_ = first_interval_;
     }
     // Otherwise a block before any page passed leaves the interval as it is: another run's
     // block just before it has widened it already, or the engine's penalty outlasted the
     // back-off, which the back-off's doubling answers.
-    interval_ms_ = std::min(interval_ms_, longest_interval_ms_);
+    interval_ = std::min(interval_, longest_interval_);
 }
 
 void SessionPace::measure_afresh() {

@@ -32,8 +32,8 @@ public:
 
     explicit SessionPace(const RunSettings& settings = {});
 
-    // The interval between the starts of page requests in milliseconds; 0: none yet.
-    double interval_ms() const;
+    // The interval between the starts of page requests; 0: none yet.
+    Millis interval() const;
 
     // A run's requests begin or end. The spacing is measured afresh when a run begins
     // while no other is making requests: the idle time between runs is no spacing.
@@ -55,11 +55,11 @@ private:
     void measure_afresh();
 
     const bool learns_;
-    const double longest_interval_ms_;
-    const double first_interval_ms_; // after a block before any page passed
+    const Millis longest_interval_;
+    const Millis first_interval_; // after a block before any page passed
 
     mutable std::mutex mutex_;
-    double interval_ms_ = 0;
+    Millis interval_{0};
     std::optional<Clock::time_point> last_start_;
     int active_runs_ = 0;
     // The pages that passed since the spacing was last measured afresh, and when the first

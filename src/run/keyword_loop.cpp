@@ -35,7 +35,7 @@ private:
 bool harvest_keywords(const std::vector<std::string>& keyword_list, const KeywordRun& run, RunHost& host,
                       harvest::RunTally& tally, const std::stop_token& stop) {
     // The run counts as making requests while this lives: not in its wait at the end.
-    harvest::RunPace pace(run.settings, run.pace, &tally);
+    harvest::RunPace pace(run.context.settings, run.pace, &tally);
     tally.start(static_cast<int>(keyword_list.size()));
     for (const std::string& keyword : keyword_list) {
         // The harvester leaves the result lock before the slot goes back.
@@ -43,16 +43,14 @@ bool harvest_keywords(const std::vector<std::string>& keyword_list, const Keywor
         if (stop.stop_requested())
             return false;
         const int page_count = text::leading_number_truncated(host.pages_text());
-        const harvest::HarvestRun worker{run.run_state,
-                                         run.result_lock,
-                                         host,
-                                         run.search_host,
-                                         run.program_dir,
-                                         run.settings,
-                                         &tally,
-                                         run.user_rules,
-                                         stop,
-                                         &pace};
+        const harvest::HarvestRun worker{.run_state = run.run_state,
+                                         .result_lock = run.result_lock,
+                                         .results = host,
+                                         .context = run.context,
+                                         .tally = &tally,
+                                         .user_rules = run.user_rules,
+                                         .stop = stop,
+                                         .pace = &pace};
         harvest::harvest_keyword(keyword, page_count, worker);
         if (stop.stop_requested())
             return false;
@@ -75,7 +73,7 @@ void run_keywords(const KeywordRun& run, RunHost& host, const std::stop_token& s
     if (!harvest_keywords(keyword_list, run, host, tally, stop))
         return;
     tally.finish();
-    run.run_state.wait(run.settings.end_wait_ms, stop);
+    run.run_state.wait(run.context.settings.end_wait, stop);
 }
 
 } // namespace run

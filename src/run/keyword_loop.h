@@ -13,7 +13,7 @@
 #include "harvest/entry_rules.h"
 #include "harvest/result_list.h"
 #include "harvest/run_report.h"
-#include "harvest/run_settings.h"
+#include "harvest/run_context.h"
 #include "harvest/run_state.h"
 #include "harvest/session_pace.h"
 
@@ -34,14 +34,12 @@ struct KeywordRun {
     std::shared_ptr<QSemaphore> work{}; // the semaphore "work"; null: no slot limit
     const harvest::SharedRunState& run_state;
     std::mutex& result_lock; // one for every run: the keywords of two runs never overlap
-    std::string search_host{};
-    std::string program_dir{};
-    harvest::RunSettings settings = {};
+    harvest::RunContext context = {};
     std::shared_ptr<const harvest::UserRules> user_rules = {}; // read when Search was pressed
     harvest::SessionPace* pace = nullptr;                      // the pace of the program's session; null: the run's own
 };
 
-// Runs every keyword of the long-tail text, then waits settings.end_wait_ms. A stop ends
+// Runs every keyword of the long-tail text, then waits settings.end_wait. A stop ends
 // the run at its next step: no further request, row or wait.
 void run_keywords(const KeywordRun& run, RunHost& host, const std::stop_token& stop);
 

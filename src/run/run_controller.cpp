@@ -48,8 +48,8 @@ private:
     const std::stop_token stop_;
 };
 
-RunController::RunController(RunSetup setup, ResultRows& rows, QObject* parent)
-    : QObject(parent), setup_(std::move(setup)), rows_(rows), pace_(setup_.settings),
+RunController::RunController(harvest::RunContext context, ResultRows& rows, QObject* parent)
+    : QObject(parent), context_(std::move(context)), rows_(rows), pace_(context_.settings),
       receiver_(std::make_unique<QObject>()) {}
 
 RunController::~RunController() {
@@ -75,15 +75,13 @@ void RunController::search(SearchRequest request) {
     if (work)
         work_ = work;
 
-    KeywordRun keyword_run{std::move(request.long_tail),
-                           std::move(work),
-                           run_state_,
-                           result_lock_,
-                           setup_.search_host,
-                           setup_.program_dir,
-                           setup_.settings,
-                           std::move(request.user_rules),
-                           &pace_};
+    KeywordRun keyword_run{.long_tail = std::move(request.long_tail),
+                           .work = std::move(work),
+                           .run_state = run_state_,
+                           .result_lock = result_lock_,
+                           .context = context_,
+                           .user_rules = std::move(request.user_rules),
+                           .pace = &pace_};
     auto run = std::make_unique<Run>();
     try {
         run->thread =

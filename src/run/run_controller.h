@@ -17,7 +17,7 @@
 
 #include "harvest/entry_rules.h"
 #include "harvest/run_report.h"
-#include "harvest/run_settings.h"
+#include "harvest/run_context.h"
 #include "harvest/run_state.h"
 #include "harvest/session_pace.h"
 #include "results/result_row.h"
@@ -37,13 +37,6 @@ struct CommandButtons {
     bool operator==(const CommandButtons&) const = default;
 };
 
-// What every run of a controller is pointed at.
-struct RunSetup {
-    std::string search_host{}; // "host" or "host:port"
-    std::string program_dir{}; // GBK path of the exclusion file's folder
-    harvest::RunSettings settings = {};
-};
-
 // Search as the window's boxes read when it is pressed (GBK).
 struct SearchRequest {
     std::string long_tail{};    // 编辑框1, CR LF lines
@@ -55,7 +48,7 @@ class RunController : public QObject {
     Q_OBJECT
 public:
     // `rows` lives on the UI thread and outlives the controller.
-    RunController(RunSetup setup, ResultRows& rows, QObject* parent = nullptr);
+    RunController(harvest::RunContext context, ResultRows& rows, QObject* parent = nullptr);
     // Ends every run and waits for its thread: about a second at most, the time a
     // request under way takes to notice that it is cancelled. No run waits for the UI
     // thread, so this never waits on one that does.
@@ -107,7 +100,7 @@ private:
     // Joins the threads of runs that have ended.
     void reap_ended_runs();
 
-    const RunSetup setup_;
+    const harvest::RunContext context_;
     ResultRows& rows_;
     harvest::SharedRunState run_state_;
     // One lock for the life of the controller: every run uses the same one, so a second

@@ -37,9 +37,9 @@ int close_during_run_child(const std::string& program_dir) {
         return test_support::Reply::never_answer();
     });
     app::AppConfig config;
-    config.search_host = server.host_port();
-    config.program_dir = program_dir;
-    config.run_settings.row_pause_ms = 0;
+    config.run.search_host = server.host_port();
+    config.run.program_dir = program_dir;
+    config.run.settings.row_pause = harvest::Millis(0);
     app::MainWindow window(config);
     app::UnsavedRows unsaved_rows(window.results(), program_dir);
     app::set_box_text(window.long_tail_box(), "k1\r\nk2");

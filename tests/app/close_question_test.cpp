@@ -29,8 +29,8 @@ protected:
 
     app::MainWindow& open_window(const std::string& program_dir) {
         app::AppConfig c = config();
-        c.program_dir = program_dir;
-        c.run_settings = {2, 20};
+        c.run.program_dir = program_dir;
+        c.run.settings = {harvest::Millis(2), harvest::Millis(20)};
         own_window_ = std::make_unique<app::MainWindow>(c);
         unsaved_ = std::make_unique<app::UnsavedRows>(own_window_->results(), program_dir);
         return *own_window_;

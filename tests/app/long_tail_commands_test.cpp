@@ -73,8 +73,8 @@ protected:
         app::AppConfig settings = config();
         settings.suggest_host = suggestions.host_port();
         settings.expansion_pace = {1ms, 5};
-        settings.run_settings.row_pause_ms = 0;
-        settings.run_settings.end_wait_ms = 0;
+        settings.run.settings.row_pause = harvest::Millis(0);
+        settings.run.settings.end_wait = harvest::Millis(0);
         window_ = std::make_unique<app::MainWindow>(settings);
         return *window_;
     }

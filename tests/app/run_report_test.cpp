@@ -47,10 +47,10 @@ protected:
     app::MainWindow& open_window() {
         app::AppConfig settings = config();
         settings.suggest_host = suggestions.host_port();
-        settings.run_settings.row_pause_ms = 0;
-        settings.run_settings.end_wait_ms = 0;
-        settings.run_settings.first_back_off_ms = 30;
-        settings.run_settings.longest_back_off_ms = 30;
+        settings.run.settings.row_pause = harvest::Millis(0);
+        settings.run.settings.end_wait = harvest::Millis(0);
+        settings.run.settings.first_back_off = harvest::Millis(30);
+        settings.run.settings.longest_back_off = harvest::Millis(30);
         window_ = std::make_unique<app::MainWindow>(settings, app::service_hooks([] {}));
         return *window_;
     }
@@ -130,8 +130,8 @@ TEST_F(RunReportTest, CountsDownWhileARunWaitsAfterABlockedPage) {
     app::MainWindow& w = open_window();
     app::AppConfig settings = w.config();
     window_.reset();
-    settings.run_settings.first_back_off_ms = 3000;
-    settings.run_settings.longest_back_off_ms = 3000;
+    settings.run.settings.first_back_off = harvest::Millis(3000);
+    settings.run.settings.longest_back_off = harvest::Millis(3000);
     window_ = std::make_unique<app::MainWindow>(settings, app::service_hooks([] {}));
     window_->pages_box().setText(QStringLiteral("2"));
     app::set_box_text(window_->long_tail_box(), "k");

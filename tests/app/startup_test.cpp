@@ -64,7 +64,7 @@ TEST(AppIdentity, DesktopFileNameIconAndDataFolderName) {
 
     // The test program's folder is writable and no installed copy: files stay beside it.
     const app::AppConfig config = app::default_app_config();
-    EXPECT_EQ(platform::to_native_path(config.program_dir), QCoreApplication::applicationDirPath().toStdString());
+    EXPECT_EQ(platform::to_native_path(config.run.program_dir), QCoreApplication::applicationDirPath().toStdString());
     EXPECT_TRUE(config.program_dir_usable);
 }
 
@@ -77,7 +77,7 @@ TEST(ProgramFolderNotice, UnusableDataFolderIsNamedAndTheWindowStillWorks) {
     const platform::ProgramFolder folder = platform::choose_program_folder(
         root.filePath(QStringLiteral("bin")).toStdString(), data_dir, "id", [](const std::string&) { return false; });
     app::AppConfig config;
-    config.program_dir = folder.path;
+    config.run.program_dir = folder.path;
     config.program_dir_usable = folder.usable;
 
     app::MainWindow window(config);

@@ -61,10 +61,10 @@ protected:
 
     app::AppConfig config() const {
         app::AppConfig config;
-        config.search_host = server.host_port();
+        config.run.search_host = server.host_port();
         config.home_url = "http://home.example/";
         config.subscribe_url = "http://subscribe.example/";
-        config.program_dir = directory.path().toStdString();
+        config.run.program_dir = directory.path().toStdString();
         return config;
     }
 

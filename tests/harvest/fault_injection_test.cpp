@@ -60,7 +60,8 @@ protected:
 
     // Harvests two pages of keyword "k" from `host`.
     std::vector<Row> harvest(const std::string& host, int page_count = 2) {
-        harvest::HarvestRun run{run_state_, lock_, results_, host, dir_.string()};
+        harvest::HarvestRun run{
+            .run_state = run_state_, .result_lock = lock_, .results = results_, .context = {host, dir_.string()}};
         harvest::harvest_keyword("k", page_count, run);
         EXPECT_TRUE(lock_.try_lock()) << "lock still held";
         lock_.unlock();

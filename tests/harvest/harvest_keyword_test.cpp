@@ -65,7 +65,11 @@ protected:
     }
 
     void harvest(const std::string& keyword, int page_count, std::string host = {}) {
-        harvest::HarvestRun run{run_state, lock, results, host.empty() ? server_.host_port() : host, dir_.string()};
+        harvest::HarvestRun run{.run_state = run_state,
+                                .result_lock = lock,
+                                .results = results,
+                                .context = {.search_host = host.empty() ? server_.host_port() : host,
+                                            .program_dir = dir_.string()}};
         harvest::harvest_keyword(keyword, page_count, run);
     }
 
@@ -185,8 +189,11 @@ TEST_F(HarvestKeyword, EndingTheRunCutsTheRequestOrThePauseUnderWay) {
             stop.request_stop();
         });
         harvest::RunSettings settings;
-        settings.row_pause_ms = 600000;
-        harvest::HarvestRun run{run_state, lock, results, server_.host_port(), dir_.string(), settings};
+        settings.row_pause = harvest::Millis(600000);
+        harvest::HarvestRun run{.run_state = run_state,
+                                .result_lock = lock,
+                                .results = results,
+                                .context = {server_.host_port(), dir_.string(), settings}};
         run.stop = stop.get_token();
         const auto start = std::chrono::steady_clock::now();
         harvest::harvest_keyword("k", 5, run);

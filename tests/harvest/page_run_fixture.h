@@ -73,17 +73,21 @@ protected:
             std::filesystem::temp_directory_path() / ("page_run_" + std::to_string(test_support::process_id()) + "_" +
                                                       testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
-        settings.row_pause_ms = 0;
-        settings.end_wait_ms = 0;
-        settings.first_back_off_ms = 40;
-        settings.longest_back_off_ms = 100;
+        settings.row_pause = harvest::Millis(0);
+        settings.end_wait = harvest::Millis(0);
+        settings.first_back_off = harvest::Millis(40);
+        settings.longest_back_off = harvest::Millis(100);
     }
     ~PageRun() override { std::filesystem::remove_all(dir_); }
 
     // Harvests `pages` pages of `keyword`; a null tally or pace gives the keyword its own.
     void run_pages(harvest::RunTally* tally, harvest::RunPace* pace, const std::string& keyword, int pages,
                    const std::string& host, std::stop_token stop = {}) {
-        harvest::HarvestRun run{run_state, lock, results, host, dir_.string(), settings, tally};
+        harvest::HarvestRun run{.run_state = run_state,
+                                .result_lock = lock,
+                                .results = results,
+                                .context = {host, dir_.string(), settings},
+                                .tally = tally};
         run.stop = std::move(stop);
         run.pace = pace;
         harvest::harvest_keyword(keyword, pages, run);

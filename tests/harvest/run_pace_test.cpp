@@ -71,7 +71,7 @@ TEST_F(Pace, BackOffDoublesUpToTheLongestAndAPageWithEntriesResetsIt) {
     std::vector<double> seen;
     for (int page = 0; page < 9; ++page) {
         run_pages(&tally, &pace, "k", 1, engine.host_port());
-        seen.push_back(pace.next_back_off_ms());
+        seen.push_back(pace.next_back_off().count());
     }
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(tally.report().blocked, 6);
@@ -86,8 +86,8 @@ TEST_F(Pace, BackOffDoublesUpToTheLongestAndAPageWithEntriesResetsIt) {
 }
 
 TEST_F(Pace, StopOrTheRunsEndEndsTheBackOffAtOnceAndTheRequestsOfTheKeyword) {
-    settings.first_back_off_ms = 600000;
-    settings.longest_back_off_ms = 600000;
+    settings.first_back_off = harvest::Millis(600000);
+    settings.longest_back_off = harvest::Millis(600000);
     for (const bool program_ends : {false, true}) {
         SCOPED_TRACE(program_ends ? "the run ends for good" : "Stop");
         run_state.set(harvest::RunState::running);
@@ -122,9 +122,9 @@ TEST_F(Pace, StopOrTheRunsEndEndsTheBackOffAtOnceAndTheRequestsOfTheKeyword) {
 
 TEST_F(Pace, KeepsAnIntervalOnlyAfterTheFirstBlockedPage) {
     // Each page with entries lists a row and pauses: that spacing is what got blocked.
-    settings.row_pause_ms = 40;
-    settings.first_back_off_ms = 300;
-    settings.longest_back_off_ms = 300;
+    settings.row_pause = harvest::Millis(40);
+    settings.first_back_off = harvest::Millis(300);
+    settings.longest_back_off = harvest::Millis(300);
     ScriptedEngine engine("eeeeeb" + std::string(6, 'e'));
     RecordingView view;
     harvest::SessionPace session(settings);
@@ -140,9 +140,9 @@ TEST_F(Pace, KeepsAnIntervalOnlyAfterTheFirstBlockedPage) {
             EXPECT_EQ(report.interval_seconds, 0) << "page " << report.pages;
         }
     }
-    EXPECT_GT(session.interval_ms(), 0);
-    EXPECT_LE(session.interval_ms(), settings.first_back_off_ms);
-    EXPECT_DOUBLE_EQ(view.reports().back().interval_seconds, session.interval_ms() / 1000);
+    EXPECT_GT(session.interval().count(), 0);
+    EXPECT_LE(session.interval().count(), settings.first_back_off.count());
+    EXPECT_DOUBLE_EQ(view.reports().back().interval_seconds, session.interval().count() / 1000);
 
     // Five pages passed before the block: the interval is twice their mean spacing (less
     // a little for each page with entries since), and the requests after the back-off keep it.
@@ -152,11 +152,11 @@ TEST_F(Pace, KeepsAnIntervalOnlyAfterTheFirstBlockedPage) {
         before += spacing[i];
     before /= 5;
     for (std::size_t i = 6; i < spacing.size(); ++i)
-        EXPECT_GE(spacing[i], std::min(1.5 * before, settings.first_back_off_ms)) << "request " << i + 1;
+        EXPECT_GE(spacing[i], std::min(1.5 * before, settings.first_back_off.count())) << "request " << i + 1;
 }
 
 TEST_F(Pace, StopOrTheRunsEndEndsAPacingWaitAndTheRequests) {
-    settings.first_back_off_ms = 600000;
+    settings.first_back_off = harvest::Millis(600000);
     enum class End { stopped_before, stop_during, program_ends_during };
     for (const End end : {End::stopped_before, End::stop_during, End::program_ends_during}) {
         SCOPED_TRACE(static_cast<int>(end));
@@ -166,7 +166,7 @@ TEST_F(Pace, StopOrTheRunsEndEndsAPacingWaitAndTheRequests) {
         const Clock::time_point now = Clock::now();
         session.page_fetched(PageClass::unrecognised, now - std::chrono::seconds(300));
         session.page_fetched(PageClass::blocked, now);
-        ASSERT_EQ(session.interval_ms(), 600000);
+        ASSERT_EQ(session.interval().count(), 600000);
         session.claim_start(now);
 
         run_state.set(end == End::stopped_before ? harvest::RunState::stopped : harvest::RunState::running);
@@ -265,7 +265,7 @@ TEST(SessionPace, IntervalLearntFromTheSpacingThatWasBlocked) {
             }
             }
         }
-        EXPECT_NEAR(session.interval_ms(), c.interval_ms, 1e-6 * c.interval_ms + 1e-9) << c.name;
+        EXPECT_NEAR(session.interval().count(), c.interval_ms, 1e-6 * c.interval_ms + 1e-9) << c.name;
     }
 
     // Learning turned off: the back-off alone.
@@ -274,7 +274,7 @@ TEST(SessionPace, IntervalLearntFromTheSpacingThatWasBlocked) {
     back_off_alone.page_fetched(PageClass::unrecognised, zero);
     back_off_alone.page_fetched(PageClass::blocked, zero + std::chrono::seconds(2));
     back_off_alone.page_fetched(PageClass::blocked, zero + std::chrono::seconds(3));
-    EXPECT_EQ(back_off_alone.interval_ms(), 0);
+    EXPECT_EQ(back_off_alone.interval().count(), 0);
 }
 
 TEST(SessionPace, RequestsOfEveryRunStartAnIntervalApart) {
@@ -290,7 +290,7 @@ TEST(SessionPace, RequestsOfEveryRunStartAnIntervalApart) {
     // 4 s learnt. Two runs asking at once take turns; a request asked late starts at once.
     session.page_fetched(PageClass::unrecognised, t - s(2));
     session.page_fetched(PageClass::blocked, t);
-    ASSERT_DOUBLE_EQ(session.interval_ms(), 4000);
+    ASSERT_DOUBLE_EQ(session.interval().count(), 4000);
     EXPECT_EQ(session.claim_start(t + s(1)), t + s(4));
     EXPECT_EQ(session.claim_start(t + s(1)), t + s(8));
     EXPECT_EQ(session.claim_start(t + s(9)), t + s(12));

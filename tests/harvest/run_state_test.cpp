@@ -42,7 +42,7 @@ TEST(SharedRunState, AWaitEndsEarlyOnlyOnItsStateOrOnTheRunsEnd) {
                 stop.request_stop();
         });
         const auto start = Clock::now();
-        state.wait(c.ends_early ? 60000 : 400, stop.get_token(), c.wake_on);
+        state.wait(harvest::Millis(c.ends_early ? 60000 : 400), stop.get_token(), c.wake_on);
         const auto took = Clock::now() - start;
         other.join();
         if (c.ends_early)
@@ -57,7 +57,7 @@ TEST(SharedRunState, WaitsWithNothingToWaitForReturnAtOnce) {
     // An hour in the past or not-a-number must not become an endless or huge wait.
     for (const double ms : {0.0, -1.0, -1e300, std::nan("")}) {
         const auto start = Clock::now();
-        state.wait(ms, {});
+        state.wait(harvest::Millis(ms), {});
         EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
     }
 }

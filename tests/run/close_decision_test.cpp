@@ -39,7 +39,7 @@ TEST_F(CloseDecisionTest, EachAnswerSavesDiscardsOrKeepsTheWindowAndItsRuns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // A run that would wait ten minutes after its keyword: alive until it is ended.
-        run::RunController& runs = make({0, 600000});
+        run::RunController& runs = make({harvest::Millis(0), harvest::Millis(600000)});
         run_test::Rows list;
         for (int i = 0; i < c.rows; ++i)
             list.append_row({std::to_string(i), "http://s" + std::to_string(i) + ".example/", "T"});
@@ -71,7 +71,7 @@ TEST_F(CloseDecisionTest, EachAnswerSavesDiscardsOrKeepsTheWindowAndItsRuns) {
 // discard: the journal would otherwise keep a row the user threw away.
 TEST_F(CloseDecisionTest, ARowOnItsWayWhenTheWindowClosesIsNotListed) {
     serve([](const std::string&, int) { return run_test::result_page({"first.example", "late.example"}); });
-    run::RunController& runs = make({200, 0});
+    run::RunController& runs = make({harvest::Millis(200), harvest::Millis(0)});
     run::CloseDecision decision(rows(), runs);
     bool decided = false;
     QObject::connect(&runs, &run::RunController::report_changed, [&](const harvest::RunReport& report) {

@@ -56,10 +56,10 @@ protected:
     }
 
     // A controller of its own, with every wait of its runs shortened to nothing.
-    run::RunController& make(harvest::RunSettings settings = {0, 0}) {
+    run::RunController& make(harvest::RunSettings settings = {harvest::Millis(0), harvest::Millis(0)}) {
         auto made = std::make_unique<Made>();
         made->controller = std::make_unique<run::RunController>(
-            run::RunSetup{server.host_port(), directory.path().toStdString(), settings}, made->rows);
+            harvest::RunContext{server.host_port(), directory.path().toStdString(), settings}, made->rows);
         run::RunController& controller = *made->controller;
         QObject::connect(&controller, &run::RunController::progress_maximum_changed,
                          [this](int maximum) { maxima.push_back(maximum); });

@@ -75,8 +75,11 @@ protected:
     ~KeywordLoop() override { std::filesystem::remove_all(dir_); }
 
     void run(const std::string& keywords, std::shared_ptr<QSemaphore> work = {}, std::stop_token stop = {}) {
-        const run::KeywordRun keyword_run{keywords,      std::move(work), run_state, lock, server_.host_port(),
-                                          dir_.string(), {0, 0}};
+        const run::KeywordRun keyword_run{.long_tail = keywords,
+                                          .work = std::move(work),
+                                          .run_state = run_state,
+                                          .result_lock = lock,
+                                          .context = {server_.host_port(), dir_.string(), {harvest::Millis(0), harvest::Millis(0)}}};
         run::run_keywords(keyword_run, host, stop);
     }
 
@@ -157,8 +160,10 @@ TEST_F(KeywordLoop, StoppedRunEndsItsRequestsAfterABlockedPageOnly) {
         run_state.set(harvest::RunState::stopped);
         FakeHost stopped_host;
         stopped_host.pages = {"2"};
-        const run::KeywordRun keyword_run{"a\r\nb\r\nc", {},    run_state, lock, server.host_port(),
-                                          dir_.string(), {0, 0}};
+        const run::KeywordRun keyword_run{.long_tail = "a\r\nb\r\nc",
+                                          .run_state = run_state,
+                                          .result_lock = lock,
+                                          .context = {server.host_port(), dir_.string(), {harvest::Millis(0), harvest::Millis(0)}}};
         run::run_keywords(keyword_run, stopped_host, {});
         EXPECT_EQ(server.request_count(), c.requests);
         EXPECT_EQ(stopped_host.last.keywords_total, 3);
@@ -180,7 +185,10 @@ FakeHttpServer::Handler scripted(const std::string& script) {
 
 TEST_F(KeywordLoop, TheSessionsPaceHoldsFromTheNextRunsStartARunsOwnDoesNot) {
     const harvest::RunSettings settings{
-        .row_pause_ms = 0, .end_wait_ms = 0, .first_back_off_ms = 50, .longest_back_off_ms = 50};
+        .row_pause = harvest::Millis(0),
+        .end_wait = harvest::Millis(0),
+        .first_back_off = harvest::Millis(50),
+        .longest_back_off = harvest::Millis(50)};
     harvest::SessionPace session(settings);
     FakeHttpServer server(scripted("ub"));
     host.pages = {"3"};
@@ -189,8 +197,8 @@ TEST_F(KeywordLoop, TheSessionsPaceHoldsFromTheNextRunsStartARunsOwnDoesNot) {
     run::run_keywords(first, host, {});
     EXPECT_EQ(server.request_count(), 3u);
     EXPECT_EQ(host.first->interval_seconds, 0);
-    ASSERT_GT(session.interval_ms(), 0);
-    EXPECT_DOUBLE_EQ(host.last.interval_seconds, session.interval_ms() / 1000);
+    ASSERT_GT(session.interval().count(), 0);
+    EXPECT_DOUBLE_EQ(host.last.interval_seconds, session.interval().count() / 1000);
 
     for (const bool own_pace : {false, true}) {
         SCOPED_TRACE(own_pace ? "a pace of its own" : "the session's");
@@ -199,19 +207,19 @@ TEST_F(KeywordLoop, TheSessionsPaceHoldsFromTheNextRunsStartARunsOwnDoesNot) {
         again.pace = own_pace ? nullptr : &session;
         run::run_keywords(again, next, {});
         ASSERT_TRUE(next.first);
-        EXPECT_EQ(next.first->interval_seconds, own_pace ? 0 : session.interval_ms() / 1000);
+        EXPECT_EQ(next.first->interval_seconds, own_pace ? 0 : session.interval().count() / 1000);
     }
 }
 
 TEST_F(KeywordLoop, StoppedRunThatWouldWaitForItsPaceRequestsNoMore) {
     // A pace of five minutes (the first back-off), learnt from one page 150 s before a
     // blocked one.
-    const harvest::RunSettings settings{.row_pause_ms = 0, .end_wait_ms = 0};
+    const harvest::RunSettings settings{.row_pause = harvest::Millis(0), .end_wait = harvest::Millis(0)};
     harvest::SessionPace session(settings);
     const auto now = std::chrono::steady_clock::now();
     session.page_fetched(harvest::PageClass::unrecognised, now - std::chrono::seconds(150));
     session.page_fetched(harvest::PageClass::blocked, now);
-    ASSERT_EQ(session.interval_ms(), 300000);
+    ASSERT_EQ(session.interval().count(), 300000);
 
     FakeHttpServer server(scripted(""));
     run_state.set(harvest::RunState::stopped);

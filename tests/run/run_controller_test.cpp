@@ -214,7 +214,7 @@ TEST_F(RunControllerTest, StopDuringARunListsNoMoreRowsButRequestsEveryPage) {
             {word + std::to_string(offset) + ".a.example", word + std::to_string(offset) + ".b.example"});
     });
     // A second after each row: time enough to press Stop.
-    run::RunController& c = make({1000, 0});
+    run::RunController& c = make({harvest::Millis(1000), harvest::Millis(0)});
     search(c, "k1\r\nk2", "2");
     ASSERT_TRUE(pump_until([&] { return c.result_count() == "1"; }));
     c.stop();
@@ -262,7 +262,10 @@ TEST_F(RunControllerTest, APaceLearntByARunHoldsForTheNextRun) {
                    : result_page({});
     });
     run::RunController& c =
-        make({.row_pause_ms = 0, .end_wait_ms = 0, .first_back_off_ms = 50, .longest_back_off_ms = 50});
+        make({.row_pause = harvest::Millis(0),
+              .end_wait = harvest::Millis(0),
+              .first_back_off = harvest::Millis(50),
+              .longest_back_off = harvest::Millis(50)});
     std::vector<harvest::RunReport> reports;
     QObject::connect(&c, &run::RunController::report_changed,
                      [&](const harvest::RunReport& report) { reports.push_back(report); });
@@ -316,7 +319,7 @@ TEST_F(RunControllerTest, DestroyingTheControllerEndsItsRunsAtOnce) {
         });
         run_test::Rows own_rows;
         auto c = std::make_unique<run::RunController>(
-            run::RunSetup{server.host_port(), directory.path().toStdString(), {0, 600000}}, own_rows);
+            harvest::RunContext{server.host_port(), directory.path().toStdString(), {harvest::Millis(0), harvest::Millis(600000)}}, own_rows);
         search(*c, "k1\r\nk2", "3");
         ASSERT_TRUE(pump_until([&] { return server.request_count() > before; }));
         // No events are dispatched from here on: a row the run hands over stays untaken.
@@ -335,7 +338,7 @@ TEST_F(RunControllerTest, DestroyingTheControllerEndsItsRunsAtOnce) {
 // pause runs, not after it.
 TEST_F(RunControllerTest, ARowIsListedAsItsPauseStarts) {
     serve([](const std::string&, int) { return result_page({"a.example", "b.example"}); });
-    run::RunController& c = make({60000, 0});
+    run::RunController& c = make({harvest::Millis(60000), harvest::Millis(0)});
     search(c, "k", "1");
     EXPECT_TRUE(pump_until([&] { return listed().size() == 1; }, std::chrono::seconds(10)));
     EXPECT_EQ(c.result_count(), "1");
@@ -347,7 +350,7 @@ TEST_F(RunControllerTest, ARowIsListedAsItsPauseStarts) {
 
 TEST_F(RunControllerTest, EndedRunsStopAtOnceWithoutBeingWaitedFor) {
     // After its keyword the run would wait ten minutes.
-    run::RunController& c = make({0, 600000});
+    run::RunController& c = make({harvest::Millis(0), harvest::Millis(600000)});
     search(c, "k", "1");
     ASSERT_TRUE(pump_until([&] { return server.request_count() == 1; }));
     EXPECT_EQ(c.live_runs(), 1);

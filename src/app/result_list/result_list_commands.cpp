@@ -116,7 +116,7 @@ void install_result_list_commands(MainWindow& window) {
     menu->addSeparator();
     QObject::connect(
         add_command(view, *menu, texts::export_rows(), {QKeySequence(Qt::CTRL | Qt::Key_E)}), &QAction::triggered,
-        &view, [&window, &list, keys] { export_results(&window, list.rows(), window.config().program_dir, keys()); });
+        &view, [&window, &list, keys] { export_results(&window, list.rows(), window.config().run.program_dir, keys()); });
     menu->addSeparator();
     // Like Deduplicate: nothing shown, neither 标签1 nor result_count touched.
     QObject::connect(add_command(view, *menu, texts::deduplicate_by_site(), {QKeySequence(Qt::CTRL | Qt::Key_D)}),
@@ -128,7 +128,7 @@ void install_result_list_commands(MainWindow& window) {
         [&list, keys] { list.keep_rows(results::rows_to_keep_by_domain(list.rows(), keys())); });
     menu->addSeparator();
     QObject::connect(add_command(view, *menu, texts::open_folder(), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)}),
-                     &QAction::triggered, &view, [&window] { platform::open_with_shell(window.config().program_dir); });
+                     &QAction::triggered, &view, [&window] { platform::open_with_shell(window.config().run.program_dir); });
 
     view.setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(&view, &QWidget::customContextMenuRequested, menu,

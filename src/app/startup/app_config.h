@@ -5,19 +5,19 @@
 
 #include <string>
 
-#include "harvest/run_settings.h"
+#include "harvest/run_context.h"
 #include "keywords/expansion_job.h"
 
 namespace app {
 
 struct AppConfig {
-    std::string search_host;           // mobile web-search host, "host" or "host:port"
     std::string suggest_host;          // query-suggestion host, "host" or "host:port"
     std::string version_url;           // published version text
     std::string home_url;              // maker's home page (GBK)
     std::string subscribe_url;         // mailing-list subscription page (GBK)
-    std::string program_dir;           // GBK path of the folder for the exclusion and result files
-    harvest::RunSettings run_settings; // the waits of a run
+    // The search host, the program folder (exclusion, rules, journal and result files)
+    // and the waits of a run.
+    harvest::RunContext run;
     // False when the data folder could not be created: the files cannot be written.
     bool program_dir_usable = true;
     // The pace of the long-tail box's commands.

@@ -48,7 +48,7 @@ int run_application(int argc, char** argv) {
     // closing the window.
     MainWindow window(default_app_config(), default_hooks([] { QCoreApplication::exit(0); }));
     // Rows a crashed run left unsaved are back in the list before the window takes input.
-    UnsavedRows unsaved_rows(window.results(), window.config().program_dir);
+    UnsavedRows unsaved_rows(window.results(), window.config().run.program_dir);
     // A second copy opens beside the first, not over it.
     const WindowSlot slot(temporary_folder());
     window.move(slot.window_place());

@@ -10,7 +10,7 @@ void warn_if_program_folder_unusable(const AppConfig& config, QWidget* parent) {
     if (config.program_dir_usable)
         return;
     show_information(parent, gbk_to_qstring(tool_texts::information_caption()),
-                     gbk_to_qstring(tool_texts::program_folder_unusable() + config.program_dir));
+                     gbk_to_qstring(tool_texts::program_folder_unusable() + config.run.program_dir));
 }
 
 } // namespace app

@@ -81,7 +81,7 @@ QStringList local_files(const QMimeData* data) {
 
 MainWindow::MainWindow(AppConfig config, MainWindowHooks hooks, QWidget* parent)
     : QWidget(parent), config_(std::move(config)), hooks_(std::move(hooks)),
-      runs_({config_.search_host, config_.program_dir, config_.run_settings}, results_),
+      runs_(config_.run, results_),
       close_decision_(results_, runs_) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(gbk_to_qstring(ui_texts::window_caption()));
@@ -157,7 +157,7 @@ void MainWindow::connect_events() {
     connect(save_button_, &QPushButton::clicked, this, &MainWindow::save);
     connect(deduplicate_button_, &QPushButton::clicked, this, [this] { deduplicate_results(results_); });
     connect(notes_button_, &QPushButton::clicked, this,
-            [this] { show_notes_window(this, config_.home_url, config_.subscribe_url, config_.program_dir); });
+            [this] { show_notes_window(this, config_.home_url, config_.subscribe_url, config_.run.program_dir); });
     connect(main_keyword_box_, &QPlainTextEdit::textChanged, this, [this] {
         if (hooks_.expand_keywords)
             hooks_.expand_keywords(*this);
@@ -173,7 +173,7 @@ void MainWindow::connect_events() {
 void MainWindow::connect_runs() {
     connect(search_button_, &QPushButton::clicked, this, [this] {
         // A rules file that cannot be used stops Search before anything changes.
-        std::optional<std::shared_ptr<const harvest::UserRules>> rules = read_search_rules(this, config_.program_dir);
+        std::optional<std::shared_ptr<const harvest::UserRules>> rules = read_search_rules(this, config_.run.program_dir);
         if (rules)
             runs_.search({.long_tail = box_text(*long_tail_box_),
                           .thread_count = box_text(*thread_count_box_),
@@ -209,7 +209,7 @@ void MainWindow::take_input() {
 }
 
 bool MainWindow::save() {
-    return save_results(results_, state_.saved_text, state_.results_files, config_.program_dir, this);
+    return save_results(results_, state_.saved_text, state_.results_files, config_.run.program_dir, this);
 }
 
 void MainWindow::show_command_buttons(const run::CommandButtons& buttons) {

@@ -1,0 +1,18 @@
+#pragma once
+
+// What every run of the program is pointed at, passed as one value: the search service,
+// the program folder and the waits.
+
+#include <string>
+
+#include "harvest/run_settings.h"
+
+namespace harvest {
+
+struct RunContext {
+    std::string search_host{}; // "host" or "host:port"
+    std::string program_dir{}; // GBK path of the program folder (exclusion and rules files)
+    RunSettings settings = {};
+};
+
+} // namespace harvest
