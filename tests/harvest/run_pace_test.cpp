@@ -226,10 +226,17 @@ TEST(SessionPace, IntervalLearntFromTheSpacingThatWasBlocked) {
         {"FewPagesDoubleTheSpacing", join({{{'S'}}, passed('u', 5, 0, 2), {{'b', 10}}}), 4000},
         {"FortyPagesWidenByAHalf", join({{{'S'}}, passed('n', 40, 0, 1), {{'b', 40}}}), 1500},
         {"ManyPagesWidenByATenth", join({{{'S'}}, passed('u', 400, 0, 1), {{'b', 400}}}), 1100},
+        // 1 + 20/2000 is below the floor: still a tenth.
+        {"ThousandsOfPagesStillWidenByATenth", join({{{'S'}}, passed('u', 2000, 0, 1), {{'b', 2000}}}), 1100},
         {"NeverAboveTheFirstBackOff", {{'S'}, {'u', 0}, {'b', 1000}}, 300000},
         {"FailedPagesAreNotCounted", {{'S'}, {'u', 0}, {'f', 1}, {'f', 2}, {'u', 3}, {'b', 4}}, 4000},
+        // Nor does a failed page start the measuring: one page passed, 1 s before the block.
+        {"AFailedFirstPageStartsNoMeasuring", {{'S'}, {'f', 0}, {'u', 2}, {'b', 3}}, 2000},
         {"BlockWithoutAPagePassedKeepsThePace", {{'S'}, {'u', 0}, {'b', 2}, {'b', 3}, {'B', 10}, {'b', 10}}, 4000},
         {"ALaterBlockNeverNarrowsIt", {{'S'}, {'u', 0}, {'b', 2}, {'u', 10}, {'u', 10.1}, {'b', 10.2}}, 4000},
+        // Only pages with entries shorten it: pages without results or unrecognised do not.
+        {"OtherPagesLeaveItAsItIs", join({{{'S'}, {'u', 0}, {'b', 2}}, passed('n', 100, 3, 5), passed('u', 10, 600, 5)}),
+         4000},
         {"EachPageWithEntriesShortensIt",
          join({{{'S'}, {'u', 0}, {'b', 2}}, passed('e', 100, 3, 5), passed('u', 10, 600, 5)}),
          4000 * std::pow(0.9998, 100)},
@@ -295,6 +302,33 @@ TEST(SessionPace, RequestsOfEveryRunStartAnIntervalApart) {
     EXPECT_EQ(session.claim_start(t + s(1)), t + s(8));
     EXPECT_EQ(session.claim_start(t + s(9)), t + s(12));
     EXPECT_EQ(session.claim_start(t + s(30)), t + s(30));
+}
+
+// A run's back-off ends and the session measures afresh from there: pages another run
+// passed during the back-off are no spacing of this run's.
+TEST(RunPaceBesideAnother, TheEndOfABackOffStartsTheMeasuringAfresh) {
+    harvest::RunSettings settings;
+    settings.first_back_off = harvest::Millis(1000);
+    settings.longest_back_off = harvest::Millis(1000);
+    harvest::SessionPace session(settings);
+    harvest::SharedRunState run_state;
+    harvest::RunPace blocked(settings, &session);
+    harvest::RunPace other(settings, &session);
+    const auto page = [&](harvest::RunPace& pace, PageClass page_class) {
+        ASSERT_TRUE(pace.before_request(run_state, {}));
+        pace.page_fetched(page_class);
+    };
+    page(blocked, PageClass::unrecognised);
+    page(blocked, PageClass::blocked); // a spacing of almost nothing: an interval of almost nothing
+    for (int i = 0; i < 20; ++i)
+        page(other, PageClass::unrecognised);
+    page(blocked, PageClass::unrecognised); // after its 1 s back-off
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    page(blocked, PageClass::blocked);
+    // Measured afresh: one page 300 ms before the block, doubled. Had the other run's
+    // pages counted, 21 pages over about 1.3 s would give about 120 ms.
+    EXPECT_GT(session.interval().count(), 450);
+    EXPECT_LE(session.interval().count(), 1000);
 }
 
 } // namespace

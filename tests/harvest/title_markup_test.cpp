@@ -37,6 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"NestedTitleElements",
                   "<div class=\"c-title\"><div class=\"c-title-text\"><div>in</div>ner</div>tail</div><div>no</div>",
                   "<div class=\"c-title-text\"><div>in</div>ner</div>tail"},
+        TitleCase{"NestedElementsCloseByNameInAnyLetterCase",
+                  "<div class=\"c-title\"><DIV>in</Div>ner</div>tail<div>no</div>", "<DIV>in</Div>ner"},
         TitleCase{"LetterCaseAndOtherClasses", "<A CLASS='Result C-TITLE' href=\"/\">Gamma</a>", "Gamma"},
         TitleCase{"SubtitleIsNotATitle",
                   "<p class=\"subtitle-note\">note</p><p class=\"titlebar\">bar</p><span class=\"c-title\">Real</span>",
@@ -51,9 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TitleCase>& case_info) { return case_info.param.name; });
 
 TEST(NamesATitle, OnlyTitleAsAWordOfItsOwn) {
-    for (const char* yes : {"title", "c-title", "cu-title", "c-title-text", "Title_main", "a  C-TITLE\tb"})
+    for (const char* yes : {"title", "c-title", "cu-title", "c-title-text", "Title_main", "c_title", "a  C-TITLE\tb"})
         EXPECT_TRUE(harvest::names_a_title(yes)) << yes;
-    for (const char* no : {"", "subtitle-note", "titlebar", "entitled", "c-titles", "ti-tle", "c-abstract"})
+    for (const char* no : {"", "subtitle-note", "titlebar", "entitled", "c-titles", "sub_titles", "ti-tle", "c-abstract"})
         EXPECT_FALSE(harvest::names_a_title(no)) << no;
 }
 

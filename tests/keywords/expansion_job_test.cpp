@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <mutex>
 #include <vector>
 
 #include "fake_boxes.h"
@@ -116,6 +117,31 @@ TEST_F(ExpansionJobTest, OneRequestAtATimeAtMostFiveASecond) {
     EXPECT_GE(std::chrono::steady_clock::now() - started, 600ms);
     EXPECT_EQ(most_in_flight.load(), 1);
     EXPECT_EQ(server.request_count(), 4u);
+}
+
+// A slow answer does not save up starts for the requests after it: they still go out
+// 200 ms apart, not in a burst.
+TEST_F(ExpansionJobTest, ASlowAnswerLetsNoBurstFollow) {
+    std::mutex mutex;
+    std::vector<std::chrono::steady_clock::time_point> starts;
+    server.set_handler([&](const RecordedRequest&) {
+        bool first = false;
+        {
+            std::lock_guard guard(mutex);
+            starts.push_back(std::chrono::steady_clock::now());
+            first = starts.size() == 1;
+        }
+        Reply reply = Reply::text(jsonp(R"("x")"));
+        if (first)
+            reply.delay = 700ms;
+        return reply;
+    });
+    start({"a", "b", "c", "d"}, ExpansionPace{});
+    ASSERT_TRUE(ended());
+    std::lock_guard guard(mutex);
+    ASSERT_EQ(starts.size(), 4u);
+    for (std::size_t i = 2; i < starts.size(); ++i)
+        EXPECT_GE(starts[i] - starts[i - 1], 190ms) << "request " << i + 1;
 }
 
 TEST_F(ExpansionJobTest, StopEndsItAfterTheRequestUnderWay) {

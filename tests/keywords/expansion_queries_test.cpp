@@ -57,6 +57,7 @@ TEST(NewSuggestions, TrimmedOnceEachAndNotYetInTheBox) {
         {{"x", " x", "x "}, "", {"x"}},                   // among themselves too
         {{" x ", "", "   "}, "", {"x"}},                  // appended trimmed, blank ones never
         {{"a"}, "\r\n", {"a"}},
+        {{"y"}, "  y" + full_width_space + "\r\n", {}}, // the box's lines trimmed too
         {{gbk(u8"长尾"), gbk(u8"长尾词")}, gbk(u8"长尾\r\n"), {gbk(u8"长尾词")}},
     };
     for (const Case& c : cases)

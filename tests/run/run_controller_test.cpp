@@ -349,8 +349,9 @@ TEST_F(RunControllerTest, ARowIsListedAsItsPauseStarts) {
 }
 
 TEST_F(RunControllerTest, EndedRunsStopAtOnceWithoutBeingWaitedFor) {
-    // After its keyword the run would wait ten minutes.
-    run::RunController& c = make({harvest::Millis(0), harvest::Millis(600000)});
+    // After its keyword the run would wait 15 s: long enough to tell, short enough that a
+    // run whose wait does not end fails the test in seconds, not at the test's time limit.
+    run::RunController& c = make({harvest::Millis(0), harvest::Millis(15000)});
     search(c, "k", "1");
     ASSERT_TRUE(pump_until([&] { return server.request_count() == 1; }));
     EXPECT_EQ(c.live_runs(), 1);
