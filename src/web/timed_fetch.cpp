@@ -1,14 +1,11 @@
 #include "web/timed_fetch.h"
 
-#include <QEventLoop>
-#include <QFutureWatcher>
-#include <QPromise>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -51,8 +48,9 @@ struct FetchJob {
     RawRequest request;
     std::chrono::milliseconds limit{0};
     std::stop_source stop;
-    QPromise<void> done;
     std::mutex mutex; // guards what follows
+    std::condition_variable ended;
+    bool done = false;
     RawAnswer answer;
     Clock::time_point finished;
 };
@@ -71,31 +69,9 @@ void run_request(FetchJob& job) {
         std::lock_guard guard(job.mutex);
         job.answer = std::move(answer);
         job.finished = Clock::now();
+        job.done = true;
     }
-    job.done.finish();
-}
-
-// Waits until `done` finishes or `deadline` passes, dispatching the thread's events
-// meanwhile; true when it finished. Also ends when the application quits its loops.
-bool wait_until(const QFuture<void>& done, Clock::time_point deadline) {
-    while (!done.isFinished()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            return false;
-        QEventLoop loop;
-        QFutureWatcher<void> watcher;
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        watcher.setFuture(done);
-        timer.start(static_cast<int>(std::min<long long>(left, INT_MAX)));
-        // Ended by neither the request nor the timer: the application is quitting.
-        if (loop.exec() != 0 || (timer.isActive() && !done.isFinished()))
-            return done.isFinished();
-    }
-    return true;
+    job.ended.notify_all();
 }
 
 text::ByteBlock converted(std::string_view body, int conversion) {
@@ -112,8 +88,6 @@ RawAnswer fetch_in_time(const RawRequest& request, std::chrono::milliseconds tim
     auto job = std::make_shared<FetchJob>();
     job->request = request;
     job->limit = std::max(time_limit, std::chrono::milliseconds(0));
-    job->done.start();
-    const QFuture<void> done = job->done.future();
 
     // Taken before the request starts, so that a request ending at once still ends at or
     // after the start: a limit of 0 always times out.
@@ -131,10 +105,9 @@ RawAnswer fetch_in_time(const RawRequest& request, std::chrono::milliseconds tim
     // The caller's stop aborts the request through the job's own stop source.
     const std::stop_callback on_stop(stop, [job] { job->stop.request_stop(); });
 
-    // When the request ended decides, not when the wait noticed: a handler nested inside
-    // the wait may hold this thread past the limit.
-    const bool ended = wait_until(done, deadline);
-    std::lock_guard guard(job->mutex);
+    // A plain wait: the caller is a thread of its own, never the UI thread.
+    std::unique_lock lock(job->mutex);
+    const bool ended = job->ended.wait_until(lock, deadline, [&] { return job->done; });
     if (!ended || job->finished >= deadline) {
         job->stop.request_stop();
         RawAnswer timed_out;

@@ -1,11 +1,10 @@
 #pragma once
 
 // A raw-header request run on a thread of the fetch pool and waited for under a time
-// limit. On a thread with an event loop (the UI thread) the wait keeps dispatching
-// events, so the window repaints and takes input, and handlers (another fetch among
-// them) may run nested inside it. When the limit passes first the request is stopped
-// and the answer says it timed out. Only the limit ends a silent service's wait: the
-// request has no idle time-out shorter than it. Needs a QCoreApplication.
+// limit. The wait blocks the calling thread and dispatches nothing, so it belongs on a
+// thread of its own (an expansion's, a run's), never on the UI thread. When the limit
+// passes first the request is stopped and the answer says it timed out. Only the limit
+// ends a silent service's wait: the request has no idle time-out shorter than it.
 
 #include <chrono>
 #include <optional>

@@ -148,15 +148,12 @@ TEST_F(TimedFetch, SilentServiceMeetsTheLimitAndTheTransferIsAborted) {
     SilentService service;
     std::string url = service.url();
     std::string headers = "untouched", cookies = "untouched";
-    bool timer_fired = false;
-    QTimer::singleShot(100, [&] { timer_fired = true; });
 
     const auto result = web::timed_fetch(url, 0, {}, {}, {}, {}, 1, &headers, 1, &cookies);
 
     EXPECT_EQ(result, TIMEOUT_TEXT);
     EXPECT_EQ(headers, "untouched");
     EXPECT_EQ(cookies, "untouched");
-    EXPECT_TRUE(timer_fired) << "the wait did not dispatch the thread's events";
     // Left running, the transfer would hold the connection until its idle time-out.
     EXPECT_TRUE(service.client_left_within(5s));
 }
@@ -195,36 +192,20 @@ TEST_F(TimedFetch, ZeroOrNegativeLimitTimesOutAtOnce) {
     }
 }
 
-TEST_F(TimedFetch, NestedFetchInsideTheWaitGetsItsOwnAnswer) {
-    FakeHttpServer outer([](const auto&) {
-        Reply reply = Reply::text("outer");
-        reply.delay = 300ms;
+// The wait is a plain one: no handler runs inside it, even on a thread with events.
+TEST_F(TimedFetch, TheWaitDispatchesNoEvents) {
+    FakeHttpServer server([](const auto&) {
+        Reply reply = Reply::text("answer");
+        reply.delay = 200ms;
         return reply;
     });
-    FakeHttpServer inner([](const auto&) { return Reply::text("inner"); });
-    std::string inner_result;
-    QTimer::singleShot(20, [&] {
-        std::string url = inner.url("/");
-        inner_result = web::timed_fetch(url);
-    });
-    std::string url = outer.url("/");
-    EXPECT_EQ(web::timed_fetch(url), "outer");
-    EXPECT_EQ(inner_result, "inner");
-}
-
-TEST_F(TimedFetch, AnswerInTimeCountsWhenANestedHandlerHoldsTheWaitPastTheLimit) {
-    FakeHttpServer outer([](const auto&) { return Reply::text("outer"); });
-    FakeHttpServer slow([](const auto&) {
-        Reply reply = Reply::text("slow");
-        reply.delay = 1500ms;
-        return reply;
-    });
-    QTimer::singleShot(0, [&] {
-        std::string url = slow.url("/");
-        web::timed_fetch(url);
-    });
-    std::string url = outer.url("/");
-    EXPECT_EQ(web::timed_fetch(url, 0, {}, {}, {}, {}, 1), "outer");
+    bool fired = false;
+    QTimer::singleShot(0, [&] { fired = true; });
+    std::string url = server.url("/");
+    EXPECT_EQ(web::timed_fetch(url), "answer");
+    EXPECT_FALSE(fired);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fired);
 }
 
 TEST_F(TimedFetch, WaitsWithoutAnEventLoopOffTheUiThread) {
@@ -246,7 +227,10 @@ TEST_F(TimedFetch, StopAbortsTheRequestAndEndsTheWait) {
     web::RawRequest request;
     request.url = service.url();
     std::stop_source stop;
-    QTimer::singleShot(100, [&] { stop.request_stop(); });
+    std::jthread stopper([&] {
+        std::this_thread::sleep_for(100ms);
+        stop.request_stop();
+    });
     const auto start = std::chrono::steady_clock::now();
     const web::RawAnswer answer = web::fetch_in_time(request, 60s, stop.get_token());
     // Well before the limit; the service sees the client leave.
