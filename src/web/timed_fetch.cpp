@@ -138,7 +138,7 @@ text::ByteBlock timed_fetch(std::string& url, int method, std::string_view proxy
         time_limit ? std::chrono::milliseconds(std::chrono::seconds(std::max(*time_limit, 0))) : default_time_limit();
     RawAnswer answer = fetch_in_time(request, limit);
     if (answer.ending == RawAnswer::Ending::timed_out)
-        return text::ByteBlock(TIMEOUT_MESSAGE);
+        return text::ByteBlock(timeout_message());
     if (returned_headers)
         *returned_headers = std::move(answer.raw_headers);
     if (returned_cookies)
