@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the test suite with AddressSanitizer + UndefinedBehaviorSanitizer and runs all
-# of it, then builds it with ThreadSanitizer and runs the tests that involve threads.
+# Builds the test suite with AddressSanitizer (LeakSanitizer on) + UndefinedBehaviorSanitizer
+# and runs all of it, then builds it with ThreadSanitizer and runs the tests that involve threads.
 # Any sanitizer report fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -19,9 +19,12 @@ configure_and_build() {
     cmake --build "$dir"
 }
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer: whole suite"
+echo "== AddressSanitizer (with LeakSanitizer) + UndefinedBehaviorSanitizer: whole suite"
 configure_and_build "$root/build-asan" "address;undefined"
-ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0 \
+# Leaks fail the run too; lsan.supp names the system libraries that keep memory for the
+# process's life on purpose, each with its reason.
+ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
+LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
 
