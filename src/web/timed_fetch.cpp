@@ -33,7 +33,7 @@ QThreadPool& fetch_threads() {
     static QThreadPool pool;
     static const bool configured = [] {
         // A request given up on still holds its thread while it winds down: room enough
-        // that nested and later fetches never queue behind such threads.
+        // that later fetches never queue behind such threads.
         pool.setMaxThreadCount(64);
         pool.setExpiryTimeout(2000);
         return true;
