@@ -15,8 +15,8 @@
 #include <mutex>
 #include <string>
 
-#include "harvest/harvest_keyword.h"
 #include "expansion_support.h"
+#include "harvest/harvest_keyword.h"
 #include "keywords/expand_keywords.h"
 #include "platform/http_transport.h"
 #include "support/fake_http_server.h"

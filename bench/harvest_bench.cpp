@@ -91,8 +91,10 @@ void BM_harvest_keywords(benchmark::State& state) {
     harvest::SharedRunState run_state;
     std::mutex lock;
     CountingResults results;
-    harvest::HarvestRun run{
-        .run_state = run_state, .result_lock = lock, .results = results, .context = {f.server.host_port(), f.dir.string()}};
+    harvest::HarvestRun run{.run_state = run_state,
+                            .result_lock = lock,
+                            .results = results,
+                            .context = {f.server.host_port(), f.dir.string()}};
     for (auto _ : state) {
         for (const auto& keyword : f.keywords)
             harvest::harvest_keyword(keyword, PAGES, run);

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "app/window/message_box.h"
 #include "app/result_list/result_list_model.h"
 #include "app/result_list/result_tools.h"
+#include "app/window/message_box.h"
 #include "results/results_files.h"
 #include "text/code_page.h"
 

@@ -43,11 +43,11 @@
 #include <string>
 #include <vector>
 
+#include "app/result_list/unsaved_rows.h"
 #include "app/startup/app_config.h"
 #include "app/startup/application.h"
-#include "app/window/main_window.h"
 #include "app/startup/qt_translations.h"
-#include "app/result_list/unsaved_rows.h"
+#include "app/window/main_window.h"
 #include "bench_support.h"
 #include "platform/file_io.h"
 #include "platform/http_transport.h"

@@ -23,11 +23,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/window/box_text.h"
+#include "app/result_list/unsaved_rows.h"
 #include "app/services/long_tail_commands.h"
+#include "app/window/box_text.h"
 #include "app/window/main_window.h"
 #include "app/window/message_box.h"
-#include "app/result_list/unsaved_rows.h"
 #include "support/fake_http_server.h"
 
 namespace {

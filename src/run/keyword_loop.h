@@ -12,8 +12,8 @@
 
 #include "harvest/entry_rules.h"
 #include "harvest/result_list.h"
-#include "harvest/run_report.h"
 #include "harvest/run_context.h"
+#include "harvest/run_report.h"
 #include "harvest/run_state.h"
 #include "harvest/session_pace.h"
 

@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "harvest/entry_rules.h"
-#include "harvest/run_report.h"
 #include "harvest/run_context.h"
+#include "harvest/run_report.h"
 #include "harvest/run_state.h"
 #include "harvest/session_pace.h"
 #include "results/result_row.h"

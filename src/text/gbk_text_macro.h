@@ -2,8 +2,8 @@
 
 // Declares a named GBK text, spelled in UTF-8 and converted once, on first use:
 // SITEHARVEST_GBK_TEXT(save_succeeded, u8"保存成功") gives `const std::string& save_succeeded()`.
-// The text headers (app/window/ui_texts.h, app/result_list/tool_texts.h, results/results_texts.h) declare their texts with
-// it.
+// The text headers (app/window/ui_texts.h, app/result_list/tool_texts.h, results/results_texts.h) declare their texts
+// with it.
 
 #include <string>
 #include <string_view>

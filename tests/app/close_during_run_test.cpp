@@ -16,11 +16,11 @@
 #include <iostream>
 #include <string>
 
+#include "app/result_list/unsaved_rows.h"
 #include "app/startup/application.h"
 #include "app/window/box_text.h"
 #include "app/window/main_window.h"
 #include "app/window/message_box.h"
-#include "app/result_list/unsaved_rows.h"
 #include "close_during_run.h"
 #include "platform/file_io.h"
 #include "support/fake_http_server.h"

@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/result_list/unsaved_rows.h"
+#include "app/startup/qt_translations.h"
 #include "app/window/box_text.h"
 #include "app/window/message_box.h"
-#include "app/startup/qt_translations.h"
-#include "app/result_list/unsaved_rows.h"
 #include "platform/file_io.h"
 #include "window_fixture.h"
 

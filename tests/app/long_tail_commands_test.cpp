@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/window/box_text.h"
 #include "app/services/long_tail_commands.h"
+#include "app/window/box_text.h"
 #include "app/window/main_window.h"
 #include "app/window/run_report_view.h"
 #include "support/fake_http_server.h"

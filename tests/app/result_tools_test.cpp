@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/window/message_box.h"
 #include "app/result_list/result_list_model.h"
+#include "app/window/message_box.h"
 #include "results/results_files.h"
 #include "support/gbk_literal.h"
 

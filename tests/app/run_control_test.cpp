@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/window/run_report_view.h"
 #include "app/window/box_text.h"
 #include "app/window/gbk_qstring.h"
 #include "app/window/main_window.h"
 #include "app/window/progress_bar.h"
+#include "app/window/run_report_view.h"
 #include "support/blocking_call.h"
 #include "support/gbk_literal.h"
 #include "window_fixture.h"

@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "app/window/run_report_text.h"
-#include "app/window/run_report_view.h"
 #include "app/services/service_hooks.h"
 #include "app/window/box_text.h"
 #include "app/window/main_window.h"
+#include "app/window/run_report_text.h"
+#include "app/window/run_report_view.h"
 #include "support/fake_http_server.h"
 #include "support/gbk_literal.h"
 #include "web/timed_fetch.h"

@@ -11,9 +11,9 @@
 
 #include "app/startup/app_config.h"
 #include "app/startup/command_line.h"
+#include "app/startup/program_folder_notice.h"
 #include "app/window/main_window.h"
 #include "app/window/message_box.h"
-#include "app/startup/program_folder_notice.h"
 #include "platform/file_io.h"
 #include "platform/program_folder.h"
 

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/result_list/result_tools.h"
 #include "app/window/box_text.h"
 #include "app/window/message_box.h"
-#include "app/result_list/result_tools.h"
 #include "platform/file_io.h"
 #include "results/journal_format.h"
 #include "support/gbk_literal.h"

@@ -65,11 +65,11 @@ protected:
     }
 
     void harvest(const std::string& keyword, int page_count, std::string host = {}) {
-        harvest::HarvestRun run{.run_state = run_state,
-                                .result_lock = lock,
-                                .results = results,
-                                .context = {.search_host = host.empty() ? server_.host_port() : host,
-                                            .program_dir = dir_.string()}};
+        harvest::HarvestRun run{
+            .run_state = run_state,
+            .result_lock = lock,
+            .results = results,
+            .context = {.search_host = host.empty() ? server_.host_port() : host, .program_dir = dir_.string()}};
         harvest::harvest_keyword(keyword, page_count, run);
     }
 

@@ -38,11 +38,12 @@ std::vector<results::ResultRow> harvest_pages(const std::map<int, std::string>& 
     harvest::SharedRunState run_state;
     std::mutex lock;
     harvest_test::RecordingResults results;
-    harvest::HarvestRun run{.run_state = run_state,
-                            .result_lock = lock,
-                            .results = results,
-                            .context = {server.host_port(), "/nonexistent-dir", {harvest::Millis(0), harvest::Millis(0)}},
-                            .user_rules = std::move(rules)};
+    harvest::HarvestRun run{
+        .run_state = run_state,
+        .result_lock = lock,
+        .results = results,
+        .context = {server.host_port(), "/nonexistent-dir", {harvest::Millis(0), harvest::Millis(0)}},
+        .user_rules = std::move(rules)};
     harvest::harvest_keyword("kw", static_cast<int>(pages.size()), run);
     return results.full_rows();
 }

@@ -235,8 +235,8 @@ TEST(SessionPace, IntervalLearntFromTheSpacingThatWasBlocked) {
         {"BlockWithoutAPagePassedKeepsThePace", {{'S'}, {'u', 0}, {'b', 2}, {'b', 3}, {'B', 10}, {'b', 10}}, 4000},
         {"ALaterBlockNeverNarrowsIt", {{'S'}, {'u', 0}, {'b', 2}, {'u', 10}, {'u', 10.1}, {'b', 10.2}}, 4000},
         // Only pages with entries shorten it: pages without results or unrecognised do not.
-        {"OtherPagesLeaveItAsItIs", join({{{'S'}, {'u', 0}, {'b', 2}}, passed('n', 100, 3, 5), passed('u', 10, 600, 5)}),
-         4000},
+        {"OtherPagesLeaveItAsItIs",
+         join({{{'S'}, {'u', 0}, {'b', 2}}, passed('n', 100, 3, 5), passed('u', 10, 600, 5)}), 4000},
         {"EachPageWithEntriesShortensIt",
          join({{{'S'}, {'u', 0}, {'b', 2}}, passed('e', 100, 3, 5), passed('u', 10, 600, 5)}),
          4000 * std::pow(0.9998, 100)},

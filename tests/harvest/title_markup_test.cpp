@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NamesATitle, OnlyTitleAsAWordOfItsOwn) {
     for (const char* yes : {"title", "c-title", "cu-title", "c-title-text", "Title_main", "c_title", "a  C-TITLE\tb"})
         EXPECT_TRUE(harvest::names_a_title(yes)) << yes;
-    for (const char* no : {"", "subtitle-note", "titlebar", "entitled", "c-titles", "sub_titles", "ti-tle", "c-abstract"})
+    for (const char* no :
+         {"", "subtitle-note", "titlebar", "entitled", "c-titles", "sub_titles", "ti-tle", "c-abstract"})
         EXPECT_FALSE(harvest::names_a_title(no)) << no;
 }
 

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-
 #include "platform/file_io.h"
 #include "support/gbk_literal.h"
 #include "support/process_id.h"
@@ -14,7 +13,8 @@ namespace {
 using test_support::gbk;
 
 TEST(MappedFile, GivesEveryByteOfAFileByItsGbkNameAndNothingOfAMissingOne) {
-    const auto dir = std::filesystem::temp_directory_path() / ("siteharvest-map-" + std::to_string(test_support::process_id()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("siteharvest-map-" + std::to_string(test_support::process_id()));
     std::filesystem::create_directories(dir);
     const std::string folder = platform::from_native_path(dir.string());
     const std::string bytes("line\t1\n\0\xB0\xA1\n", 10);

@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-
 #include <gtest/gtest.h>
 
 #include "harvest/page_class.h"
@@ -75,11 +74,12 @@ protected:
     ~KeywordLoop() override { std::filesystem::remove_all(dir_); }
 
     void run(const std::string& keywords, std::shared_ptr<QSemaphore> work = {}, std::stop_token stop = {}) {
-        const run::KeywordRun keyword_run{.long_tail = keywords,
-                                          .work = std::move(work),
-                                          .run_state = run_state,
-                                          .result_lock = lock,
-                                          .context = {server_.host_port(), dir_.string(), {harvest::Millis(0), harvest::Millis(0)}}};
+        const run::KeywordRun keyword_run{
+            .long_tail = keywords,
+            .work = std::move(work),
+            .run_state = run_state,
+            .result_lock = lock,
+            .context = {server_.host_port(), dir_.string(), {harvest::Millis(0), harvest::Millis(0)}}};
         run::run_keywords(keyword_run, host, stop);
     }
 
@@ -160,10 +160,11 @@ TEST_F(KeywordLoop, StoppedRunEndsItsRequestsAfterABlockedPageOnly) {
         run_state.set(harvest::RunState::stopped);
         FakeHost stopped_host;
         stopped_host.pages = {"2"};
-        const run::KeywordRun keyword_run{.long_tail = "a\r\nb\r\nc",
-                                          .run_state = run_state,
-                                          .result_lock = lock,
-                                          .context = {server.host_port(), dir_.string(), {harvest::Millis(0), harvest::Millis(0)}}};
+        const run::KeywordRun keyword_run{
+            .long_tail = "a\r\nb\r\nc",
+            .run_state = run_state,
+            .result_lock = lock,
+            .context = {server.host_port(), dir_.string(), {harvest::Millis(0), harvest::Millis(0)}}};
         run::run_keywords(keyword_run, stopped_host, {});
         EXPECT_EQ(server.request_count(), c.requests);
         EXPECT_EQ(stopped_host.last.keywords_total, 3);
@@ -184,11 +185,10 @@ FakeHttpServer::Handler scripted(const std::string& script) {
 }
 
 TEST_F(KeywordLoop, TheSessionsPaceHoldsFromTheNextRunsStartARunsOwnDoesNot) {
-    const harvest::RunSettings settings{
-        .row_pause = harvest::Millis(0),
-        .end_wait = harvest::Millis(0),
-        .first_back_off = harvest::Millis(50),
-        .longest_back_off = harvest::Millis(50)};
+    const harvest::RunSettings settings{.row_pause = harvest::Millis(0),
+                                        .end_wait = harvest::Millis(0),
+                                        .first_back_off = harvest::Millis(50),
+                                        .longest_back_off = harvest::Millis(50)};
     harvest::SessionPace session(settings);
     FakeHttpServer server(scripted("ub"));
     host.pages = {"3"};

@@ -261,11 +261,10 @@ TEST_F(RunControllerTest, APaceLearntByARunHoldsForTheNextRun) {
                    ? std::string(reinterpret_cast<const char*>(u8"<title>百度安全验证</title>"))
                    : result_page({});
     });
-    run::RunController& c =
-        make({.row_pause = harvest::Millis(0),
-              .end_wait = harvest::Millis(0),
-              .first_back_off = harvest::Millis(50),
-              .longest_back_off = harvest::Millis(50)});
+    run::RunController& c = make({.row_pause = harvest::Millis(0),
+                                  .end_wait = harvest::Millis(0),
+                                  .first_back_off = harvest::Millis(50),
+                                  .longest_back_off = harvest::Millis(50)});
     std::vector<harvest::RunReport> reports;
     QObject::connect(&c, &run::RunController::report_changed,
                      [&](const harvest::RunReport& report) { reports.push_back(report); });
@@ -319,7 +318,9 @@ TEST_F(RunControllerTest, DestroyingTheControllerEndsItsRunsAtOnce) {
         });
         run_test::Rows own_rows;
         auto c = std::make_unique<run::RunController>(
-            harvest::RunContext{server.host_port(), directory.path().toStdString(), {harvest::Millis(0), harvest::Millis(600000)}}, own_rows);
+            harvest::RunContext{
+                server.host_port(), directory.path().toStdString(), {harvest::Millis(0), harvest::Millis(600000)}},
+            own_rows);
         search(*c, "k1\r\nk2", "3");
         ASSERT_TRUE(pump_until([&] { return server.request_count() > before; }));
         // No events are dispatched from here on: a row the run hands over stays untaken.

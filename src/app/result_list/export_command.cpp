@@ -5,10 +5,10 @@
 
 #include <deque>
 
-#include "app/window/gbk_qstring.h"
 #include "app/result_list/list_command_texts.h"
-#include "app/window/message_box.h"
 #include "app/result_list/tool_texts.h"
+#include "app/window/gbk_qstring.h"
+#include "app/window/message_box.h"
 #include "platform/code_page.h"
 #include "results/export_rows.h"
 

@@ -11,11 +11,11 @@
 #include <memory>
 
 #include "app/result_list/export_command.h"
-#include "app/window/gbk_qstring.h"
 #include "app/result_list/list_command_texts.h"
+#include "app/result_list/tool_texts.h"
+#include "app/window/gbk_qstring.h"
 #include "app/window/main_window.h"
 #include "app/window/message_box.h"
-#include "app/result_list/tool_texts.h"
 #include "platform/shell.h"
 #include "results/export_formats.h"
 #include "results/site_deduplicate.h"
@@ -114,9 +114,10 @@ void install_result_list_commands(MainWindow& window) {
                              open_addresses(&window, list, selected_rows(view));
                      });
     menu->addSeparator();
-    QObject::connect(
-        add_command(view, *menu, texts::export_rows(), {QKeySequence(Qt::CTRL | Qt::Key_E)}), &QAction::triggered,
-        &view, [&window, &list, keys] { export_results(&window, list.rows(), window.config().run.program_dir, keys()); });
+    QObject::connect(add_command(view, *menu, texts::export_rows(), {QKeySequence(Qt::CTRL | Qt::Key_E)}),
+                     &QAction::triggered, &view, [&window, &list, keys] {
+                         export_results(&window, list.rows(), window.config().run.program_dir, keys());
+                     });
     menu->addSeparator();
     // Like Deduplicate: nothing shown, neither 标签1 nor result_count touched.
     QObject::connect(add_command(view, *menu, texts::deduplicate_by_site(), {QKeySequence(Qt::CTRL | Qt::Key_D)}),
@@ -128,7 +129,8 @@ void install_result_list_commands(MainWindow& window) {
         [&list, keys] { list.keep_rows(results::rows_to_keep_by_domain(list.rows(), keys())); });
     menu->addSeparator();
     QObject::connect(add_command(view, *menu, texts::open_folder(), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)}),
-                     &QAction::triggered, &view, [&window] { platform::open_with_shell(window.config().run.program_dir); });
+                     &QAction::triggered, &view,
+                     [&window] { platform::open_with_shell(window.config().run.program_dir); });
 
     view.setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(&view, &QWidget::customContextMenuRequested, menu,

@@ -4,10 +4,10 @@
 
 #include <optional>
 
-#include "app/window/gbk_qstring.h"
-#include "app/window/message_box.h"
 #include "app/result_list/result_list_model.h"
 #include "app/result_list/tool_texts.h"
+#include "app/window/gbk_qstring.h"
+#include "app/window/message_box.h"
 #include "platform/file_io.h"
 #include "results/deduplicate.h"
 #include "results/results_files.h"

@@ -26,7 +26,8 @@ SITEHARVEST_GBK_TEXT(subscribe_button, u8"订阅邮件免费获得商业软件�
 // "排除网址.txt 和搜索结果保存在："
 inline std::string program_folder_tip() {
     namespace files = results::program_files;
-    return files::exclusion() + text::gbk_from_utf8(u8" 和") + files::results_stem() + text::gbk_from_utf8(u8"保存在：");
+    return files::exclusion() + text::gbk_from_utf8(u8" 和") + files::results_stem() +
+           text::gbk_from_utf8(u8"保存在：");
 }
 
 // Start-up, when the data folder cannot be created.
@@ -42,8 +43,8 @@ SITEHARVEST_GBK_TEXT(close_question_prefix, u8"还有")
 SITEHARVEST_GBK_TEXT(close_question_suffix, u8"个网址没有保存，是否保存？")
 // Start-up, when another copy of the program keeps the journal of this folder.
 inline std::string rows_unprotected() {
-    return text::gbk_from_utf8(u8"本程序已在此文件夹中运行，本窗口采集的网址不会记入") + results::program_files::journal() +
-           text::gbk_from_utf8(u8"，程序意外退出时会丢失，请及时保存。");
+    return text::gbk_from_utf8(u8"本程序已在此文件夹中运行，本窗口采集的网址不会记入") +
+           results::program_files::journal() + text::gbk_from_utf8(u8"，程序意外退出时会丢失，请及时保存。");
 }
 
 } // namespace app::tool_texts

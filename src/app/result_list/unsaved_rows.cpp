@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "app/window/gbk_qstring.h"
-#include "app/window/message_box.h"
 #include "app/result_list/result_list_model.h"
 #include "app/result_list/tool_texts.h"
+#include "app/window/gbk_qstring.h"
+#include "app/window/message_box.h"
 #include "platform/folder_lock.h"
 #include "platform/mapped_file.h"
 #include "platform/paths.h"

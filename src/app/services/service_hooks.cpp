@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "app/window/run_report_view.h"
 #include "app/window/box_text.h"
 #include "app/window/gbk_qstring.h"
 #include "app/window/message_box.h"
+#include "app/window/run_report_view.h"
 #include "app/window/ui_texts.h"
 #include "keywords/keyword_expansion.h"
 #include "platform/shell.h"

@@ -11,10 +11,10 @@
 namespace app {
 
 struct AppConfig {
-    std::string suggest_host;          // query-suggestion host, "host" or "host:port"
-    std::string version_url;           // published version text
-    std::string home_url;              // maker's home page (GBK)
-    std::string subscribe_url;         // mailing-list subscription page (GBK)
+    std::string suggest_host;  // query-suggestion host, "host" or "host:port"
+    std::string version_url;   // published version text
+    std::string home_url;      // maker's home page (GBK)
+    std::string subscribe_url; // mailing-list subscription page (GBK)
     // The search host, the program folder (exclusion, rules, journal and result files)
     // and the waits of a run.
     harvest::RunContext run;

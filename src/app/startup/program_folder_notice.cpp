@@ -1,8 +1,8 @@
 #include "app/startup/program_folder_notice.h"
 
+#include "app/result_list/tool_texts.h"
 #include "app/window/gbk_qstring.h"
 #include "app/window/message_box.h"
-#include "app/result_list/tool_texts.h"
 
 namespace app {
 

@@ -16,7 +16,6 @@
 #include "app/result_list/result_list_commands.h"
 #include "app/result_list/result_tools.h"
 #include "app/services/long_tail_commands.h"
-#include "app/window/run_report_view.h"
 #include "app/services/search_rules.h"
 #include "app/window/box_text.h"
 #include "app/window/close_question.h"
@@ -24,6 +23,7 @@
 #include "app/window/input_hold.h"
 #include "app/window/notes_window.h"
 #include "app/window/progress_bar.h"
+#include "app/window/run_report_view.h"
 #include "app/window/ui_texts.h"
 #include "platform/memory_trim.h"
 #include "platform/shell.h"
@@ -80,8 +80,7 @@ QStringList local_files(const QMimeData* data) {
 } // namespace
 
 MainWindow::MainWindow(AppConfig config, MainWindowHooks hooks, QWidget* parent)
-    : QWidget(parent), config_(std::move(config)), hooks_(std::move(hooks)),
-      runs_(config_.run, results_),
+    : QWidget(parent), config_(std::move(config)), hooks_(std::move(hooks)), runs_(config_.run, results_),
       close_decision_(results_, runs_) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(gbk_to_qstring(ui_texts::window_caption()));
@@ -173,7 +172,8 @@ void MainWindow::connect_events() {
 void MainWindow::connect_runs() {
     connect(search_button_, &QPushButton::clicked, this, [this] {
         // A rules file that cannot be used stops Search before anything changes.
-        std::optional<std::shared_ptr<const harvest::UserRules>> rules = read_search_rules(this, config_.run.program_dir);
+        std::optional<std::shared_ptr<const harvest::UserRules>> rules =
+            read_search_rules(this, config_.run.program_dir);
         if (rules)
             runs_.search({.long_tail = box_text(*long_tail_box_),
                           .thread_count = box_text(*thread_count_box_),

@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QTextDocument>
 
-#include "app/window/gbk_qstring.h"
 #include "app/result_list/tool_texts.h"
+#include "app/window/gbk_qstring.h"
 #include "platform/shell.h"
 
 namespace app {
