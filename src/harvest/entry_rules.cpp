@@ -65,7 +65,8 @@ RulesFile read_rules_file(std::string_view program_dir) {
     return parse_rules(*bytes);
 }
 
-EntryRules::EntryRules(std::shared_ptr<const UserRules> user_rules) : user_rules_(std::move(user_rules)) {}
+EntryRules::EntryRules(std::shared_ptr<const UserRules> user_rules, BuiltInRules built_in)
+    : user_rules_(std::move(user_rules)), built_in_(built_in) {}
 
 std::vector<PageEntry> EntryRules::user_rule_entries(const UserRule& rule, std::string_view page_text) {
     std::vector<PageEntry> entries;
@@ -99,6 +100,8 @@ FoundEntries EntryRules::find(std::string_view page_text) {
                 return {rule.line, std::move(entries)};
         }
     }
+    if (built_in_)
+        return built_in_(page_text);
     std::vector<PageEntry> entries = page_entries(entry_regex_, page_text);
     if (!entries.empty())
         return {results::RULE_ENTRY_PATTERN, std::move(entries)};

@@ -53,20 +53,26 @@ std::string rules_file_path(std::string_view program_dir);
 struct FoundEntries {
     int rule = 0; // the rule that gave them: a user rule's line or a results::RULE_* value
     std::vector<PageEntry> entries;
+    int redirects_skipped = 0; // entries left out: their only address was the engine's own redirect
 };
+
+// The built-in rules of an engine other than today's, in place of the entry pattern and
+// the rule for today's layout.
+using BuiltInRules = FoundEntries (*)(std::string_view page_text);
 
 class EntryRules {
 public:
-    explicit EntryRules(std::shared_ptr<const UserRules> user_rules = nullptr);
+    explicit EntryRules(std::shared_ptr<const UserRules> user_rules = nullptr, BuiltInRules built_in = nullptr);
 
     // The entries of the first rule that finds any on the page (GBK); none when no rule
-    // does, with rule set to the entry pattern.
+    // does, with rule set to the entry pattern (or what the built-in rules said).
     FoundEntries find(std::string_view page_text);
 
 private:
     std::vector<PageEntry> user_rule_entries(const UserRule& rule, std::string_view page_text);
 
     std::shared_ptr<const UserRules> user_rules_;
+    BuiltInRules built_in_ = nullptr;
     text::RegexObject user_regex_;
     text::RegexObject entry_regex_;
     text::RegexObject layout_regex_;

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
+
+#include "harvest/body_mark.h"
 
 #include "web/page_fetch.h"
 
@@ -18,8 +21,19 @@ enum class PageClass {
     failed,       // network error, another status of 400 or above, an answer over its limit
 };
 
+// How an engine's pages say that it wants a verification or found nothing.
+struct PageMarks {
+    std::vector<std::string> verify_addresses{}; // in a redirect or the final address, letter case ignored
+    std::vector<BodyMark> verify_texts{};        // in the body (GBK)
+    std::vector<BodyMark> no_results_texts{};    // in the body (GBK)
+};
+
+// The marks of today's engine.
+const PageMarks& todays_engine_marks();
+
 // The class of `page`, on which `entry_count` entries were found.
-PageClass classify_page(const web::PageFetch& page, std::size_t entry_count);
+PageClass classify_page(const web::PageFetch& page, std::size_t entry_count,
+                        const PageMarks& marks = todays_engine_marks());
 
 // The reason of a blocked, failed or unrecognised page in words (GBK): the HTTP status,
 // libcurl's error text, 验证页面, 页面格式未识别 or 答复过大. Empty for the other classes.

@@ -1,9 +1,8 @@
 #include "harvest/title_markup.h"
 
-#include <algorithm>
-#include <array>
 #include <cstddef>
 
+#include "harvest/markup_tags.h"
 #include "text/gbk.h"
 
 namespace harvest {
@@ -12,117 +11,6 @@ namespace {
 
 bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
-}
-
-bool is_ascii_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// A start tag read from its "<" to just past its ">", attributes stepped over whole so
-// a quoted ">" or "<" inside a value does not end or start a tag.
-struct StartTag {
-    std::size_t end = 0; // just past ">"
-    std::string_view name;
-    bool self_closing = false;
-    std::optional<std::string_view> class_value; // of the first class attribute
-};
-
-std::optional<StartTag> read_start_tag(std::string_view markup, std::size_t open) {
-    std::size_t i = open + 1;
-    if (i >= markup.size() || !is_ascii_letter(markup[i]))
-        return std::nullopt;
-    const std::size_t name_start = i;
-    while (i < markup.size() && !is_space(markup[i]) && markup[i] != '/' && markup[i] != '>')
-        ++i;
-    StartTag tag;
-    tag.name = markup.substr(name_start, i - name_start);
-    while (i < markup.size()) {
-        const char c = markup[i];
-        if (is_space(c)) {
-            ++i;
-        } else if (c == '>') {
-            tag.end = i + 1;
-            return tag;
-        } else if (c == '/') {
-            ++i;
-            if (i < markup.size() && markup[i] == '>') {
-                tag.self_closing = true;
-                tag.end = i + 1;
-                return tag;
-            }
-        } else {
-            const std::size_t attribute_start = i;
-            while (i < markup.size() && !is_space(markup[i]) && markup[i] != '/' && markup[i] != '>' &&
-                   markup[i] != '=')
-                ++i;
-            const std::string_view attribute = markup.substr(attribute_start, i - attribute_start);
-            std::size_t j = i;
-            while (j < markup.size() && is_space(markup[j]))
-                ++j;
-            if (j >= markup.size() || markup[j] != '=')
-                continue;
-            i = j + 1;
-            while (i < markup.size() && is_space(markup[i]))
-                ++i;
-            if (i >= markup.size())
-                break;
-            std::string_view value;
-            if (markup[i] == '"' || markup[i] == '\'') {
-                const std::size_t close = markup.find(markup[i], i + 1);
-                if (close == std::string_view::npos)
-                    return std::nullopt;
-                value = markup.substr(i + 1, close - i - 1);
-                i = close + 1;
-            } else {
-                const std::size_t value_start = i;
-                while (i < markup.size() && !is_space(markup[i]) && markup[i] != '>')
-                    ++i;
-                value = markup.substr(value_start, i - value_start);
-            }
-            if (!tag.class_value && text::equals_ignore_case(attribute, "class"))
-                tag.class_value = value;
-        }
-    }
-    return std::nullopt; // the tag never ends
-}
-
-// True when `markup` at `at` holds "</name" (letter case ignored) and the name ends there.
-bool end_tag_at(std::string_view markup, std::size_t at, std::string_view name) {
-    if (markup.compare(at, 2, "</") != 0 || !text::equals_ignore_case(markup.substr(at + 2, name.size()), name))
-        return false;
-    const std::size_t after = at + 2 + name.size();
-    return after < markup.size() && (markup[after] == '>' || is_space(markup[after]) || markup[after] == '/');
-}
-
-bool is_void_element(std::string_view name) {
-    static constexpr std::array<std::string_view, 14> VOID_ELEMENTS = {
-        "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source", "track", "wbr"};
-    return std::any_of(VOID_ELEMENTS.begin(), VOID_ELEMENTS.end(),
-                       [name](std::string_view void_name) { return text::equals_ignore_case(name, void_name); });
-}
-
-// The inner markup of the element whose start tag ends at `content_start`, up to the end
-// tag that closes it; to the end of `markup` when none does.
-std::string_view element_content(std::string_view markup, std::size_t content_start, std::string_view name) {
-    int depth = 1;
-    std::size_t i = content_start;
-    while ((i = markup.find('<', i)) != std::string_view::npos) {
-        if (end_tag_at(markup, i, name)) {
-            if (--depth == 0)
-                return markup.substr(content_start, i - content_start);
-            i += 2;
-            continue;
-        }
-        const std::optional<StartTag> tag = read_start_tag(markup, i);
-        if (!tag) {
-            ++i;
-            continue;
-        }
-        if (!tag->self_closing && text::equals_ignore_case(tag->name, name))
-            ++depth;
-        i = tag->end;
-    }
-    return markup.substr(content_start);
 }
 
 // Where "<h3" or "</h3" (closing) is written next, letter case ignored. Looked for by

@@ -11,6 +11,7 @@ namespace results {
 // Which rule found a row, beside a user rule's line number (1-based, always > 0).
 inline constexpr int RULE_ENTRY_PATTERN = -1;
 inline constexpr int RULE_TODAYS_LAYOUT = -2;
+inline constexpr int RULE_ENGINE_LAYOUT = -3; // the built-in layouts of another engine
 
 struct ResultRow {
     std::string index_text{}; // column 0: the row's position at insertion, decimal
