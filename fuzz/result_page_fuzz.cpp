@@ -1,9 +1,11 @@
 // The harvester's page-to-rows step: entries of a result page, the title cut, the site
 // address and the exclusion lines; the rule for today's layout and the reference and
-// JSON decoding it rests on. Fields: page text, exclusion file bytes, title.
+// JSON decoding it rests on; every engine's own layouts and suggestion answers.
+// Fields: page text, exclusion file bytes, title.
 
 #include <algorithm>
 
+#include "engines/engine_list.h"
 #include "fuzz_input.h"
 #include "harvest/entry_pattern.h"
 #include "harvest/entry_rules.h"
@@ -76,6 +78,31 @@ void check_todays_layout(std::string_view page, text::RegexObject& regex) {
     }
 }
 
+// Every engine's layouts: each entry has an http(s) address whose site is the row's, and
+// is never the engine's own redirect; the page's class follows from what was found.
+void check_engines(std::string_view page) {
+    for (const engines::EngineProfile* engine : engines::all_engines()) {
+        (void)engine->read_suggestions(page);
+        if (!engine->read_entries)
+            continue;
+        const harvest::FoundEntries found = engine->read_entries(page);
+        FUZZ_CHECK(found.redirects_skipped >= 0);
+        for (const harvest::PageEntry& entry : found.entries) {
+            const auto site = harvest::site_from_address(entry.full_url);
+            FUZZ_CHECK(site.has_value());
+            FUZZ_CHECK(entry.site_url == harvest::site_from_display(*site));
+            FUZZ_CHECK(entry.title.size() <= harvest::TITLE_KEEP_BYTES);
+        }
+        web::PageFetch fetch;
+        fetch.status = 200;
+        fetch.text = std::string(page);
+        const harvest::PageClass page_class = harvest::classify_page(fetch, found.entries.size(), engine->marks);
+        FUZZ_CHECK(page_class != harvest::PageClass::failed);
+        FUZZ_CHECK(found.entries.empty() == (page_class != harvest::PageClass::entries) ||
+                   page_class == harvest::PageClass::blocked);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -114,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_title(raw_title);
     check_decoders(raw_title);
     check_todays_layout(page, regex);
+    check_engines(page);
     const std::string site = harvest::site_from_display(raw_title);
     FUZZ_CHECK(site == "http://" + std::string(raw_title) + "/");
     return 0;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails on an include that points up the layers, on Qt Gui / Widgets below the app, or
 # on a Windows header or a test of the system (_WIN32) outside src/platform.
-# Layers: app -> run -> harvest, keywords, update -> results, web -> text -> platform
+# Layers: app -> run -> engines -> harvest, keywords, update -> results, web -> text -> platform
 # (harvest also uses results). Only the app, and platform/shell.cpp, may use Qt Gui.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -15,8 +15,9 @@ declare -A allowed=(
     [harvest]="harvest results web text platform"
     [keywords]="keywords web text platform"
     [update]="update web text platform"
-    [run]="run harvest results web text platform"
-    [app]="app run harvest keywords update results web text platform"
+    [engines]="engines harvest keywords results web text platform"
+    [run]="run engines harvest keywords results web text platform"
+    [app]="app run engines harvest keywords update results web text platform"
 )
 
 failures=0

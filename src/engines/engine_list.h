@@ -1,0 +1,25 @@
+#pragma once
+
+// The engines the tool can harvest, today's engine first.
+
+#include <string_view>
+#include <vector>
+
+#include "engines/engine_profile.h"
+
+namespace engines {
+
+const EngineProfile& baidu_engine();
+const EngineProfile& sogou_engine();
+const EngineProfile& so360_engine();
+const EngineProfile& shenma_engine();
+const EngineProfile& bing_engine();
+
+// Every engine, in the order the window lists them; today's engine first.
+const std::vector<const EngineProfile*>& all_engines();
+
+// The engine of a short ASCII name or a Chinese name (UTF-8), letter case ignored;
+// nullptr for none.
+const EngineProfile* find_engine(std::string_view name);
+
+} // namespace engines

@@ -1,0 +1,60 @@
+#pragma once
+
+// What the tool knows of one search engine, all in one shape: how its suggestion service
+// is asked and read, how its result pages are requested and read, and how its pages say
+// that it found nothing or wants a verification. One file per engine fills one.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "harvest/entry_rules.h"
+#include "harvest/page_class.h"
+
+namespace engines {
+
+// The headers of a current desktop or mobile browser, for the engines whose pages are
+// made for one. Accept-Language asks for the simplified-Chinese pages.
+inline constexpr std::string_view DESKTOP_BROWSER_HEADERS =
+    "User-Agent: Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/131.0.0.0 Safari/537.36\r\n"
+    "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"
+    "Accept-Language: zh-CN,zh;q=0.9";
+inline constexpr std::string_view MOBILE_BROWSER_HEADERS =
+    "User-Agent: Mozilla/5.0 (iPhone; CPU iPhone OS 17_5 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+    "Version/17.5 Mobile/15E148 Safari/604.1\r\n"
+    "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"
+    "Accept-Language: zh-CN,zh;q=0.9";
+
+struct EngineProfile {
+    std::string_view short_name; // ASCII, for the command line: "baidu", "sogou", ...
+    std::string_view name_utf8;  // as the window shows it: "百度", "搜狗", ...
+
+    // Where its services are, from the build's cache variables: "host" or "host:port" for
+    // today's engine, whose requests have always gone out as plain http; "scheme://host"
+    // (optionally ":port") for the others.
+    std::string search_service;
+    std::string suggest_service;
+
+    // The request of result page `page` (0-based) for an already percent-encoded keyword
+    // (UTF-8 bytes), and the header lines sent with it ("Name: value" joined by CR LF;
+    // empty: the tool's usual ones).
+    std::string (*page_url)(std::string_view service, std::string_view encoded_keyword, int page) = nullptr;
+    std::string_view page_headers;
+
+    // The entries the engine's own layouts give on a page (GBK), in page order; null for
+    // today's engine, whose rules the harvester knows. Entries whose only address is the
+    // engine's own redirect are left out and counted.
+    harvest::BuiltInRules read_entries = nullptr;
+
+    // The marks of its verification and no-results pages.
+    harvest::PageMarks marks;
+    // A later page that repeats page 1's entries is the engine's way of refusing.
+    bool repeated_first_page_is_blocked = false;
+
+    // The suggestion request for a keyword (GBK), and the suggestions of an answer (GBK).
+    std::string (*suggestion_url)(std::string_view service, std::string_view keyword) = nullptr;
+    std::vector<std::string> (*read_suggestions)(std::string_view answer) = nullptr;
+};
+
+} // namespace engines

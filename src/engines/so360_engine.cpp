@@ -1,0 +1,75 @@
+// 360搜索, desktop result pages. Entries are li.res-list titled by h3.res-title a; the
+// link may go through the engine's own "so.com/link?" redirect, and the real address is
+// the link's data-mdurl, else its href.
+
+#include "engines/engine_list.h"
+#include "engines/layout_scan.h"
+#include "text/code_page.h"
+#include "text/gbk.h"
+#include "text/text_file.h"
+
+namespace engines {
+
+namespace {
+
+constexpr std::string_view REDIRECT_HOST = "www.so.com";
+
+std::string page_url(std::string_view base, std::string_view encoded_keyword, int page) {
+    return std::string(base) + "/s?q=" + std::string(encoded_keyword) + "&pn=" + std::to_string(page + 1);
+}
+
+harvest::FoundEntries read_entries(std::string_view page_text) {
+    harvest::FoundEntries found;
+    const std::string_view page = text::up_to_zero(page_text);
+    const auto containers =
+        elements_where(page, [](const harvest::StartTag& tag) { return is_element(tag, "li", "res-list"); });
+    for (const Element& container : containers) {
+        const auto heading = first_element_where(
+            container.content, [](const harvest::StartTag& tag) { return is_element(tag, "h3", "res-title"); });
+        if (!heading)
+            continue;
+        const auto link =
+            first_element_where(heading->content, [](const harvest::StartTag& tag) { return is_element(tag, "a"); });
+        if (!link)
+            continue;
+        std::optional<std::string> address = address_attribute(heading->content, *link, "data-mdurl");
+        if (!address || address->empty())
+            address = address_attribute(heading->content, *link, "href");
+        if (!address)
+            continue;
+        add_entry(found, *address, link->content, REDIRECT_HOST);
+    }
+    return found;
+}
+
+std::string suggestion_url(std::string_view base, std::string_view keyword) {
+    return std::string(base) + "/suggest?format=json&word=" + text::url_encode(keyword);
+}
+
+// {"result":[{"word":"suggestion",...},...],...}
+std::vector<std::string> read_suggestions(std::string_view answer) {
+    return json_member_strings(text::text_file_to_gbk(answer), "word");
+}
+
+} // namespace
+
+const EngineProfile& so360_engine() {
+    static const EngineProfile profile = {
+        .short_name = "360",
+        .name_utf8 = "360搜索",
+        .search_service = SITEHARVEST_SO360_SEARCH_URL,
+        .suggest_service = SITEHARVEST_SO360_SUGGEST_URL,
+        .page_url = page_url,
+        .page_headers = DESKTOP_BROWSER_HEADERS,
+        .read_entries = read_entries,
+        .marks = {.verify_addresses = {"qcaptcha.so.com"},
+                  .verify_texts = {harvest::BodyMark(text::utf8_to_ansi("<title>访问异常页面"))},
+                  .no_results_texts = {harvest::BodyMark("class=\"no-result\""),
+                                       harvest::BodyMark("id=\"no-result\"")}},
+        .suggestion_url = suggestion_url,
+        .read_suggestions = read_suggestions,
+    };
+    return profile;
+}
+
+} // namespace engines
