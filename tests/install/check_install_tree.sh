@@ -31,6 +31,14 @@ fi
 version=$("$dest/usr/bin/siteharvest" --version)
 [[ "$version" =~ ^siteharvest\ [0-9]+(\.[0-9]+)+$ ]] || { echo "unexpected --version output: $version"; exit 1; }
 
+# A saved page read by the installed program, with no display to open a window on.
+page=$(mktemp)
+trap 'rm -rf "$dest" "$page"' EXIT
+printf '<li class="b_algo"><h2><a href="https://x.example/">X</a></h2></li>' >"$page"
+read_out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$dest/usr/bin/siteharvest" --read-page "$page" --engine bing)
+[[ "$read_out" == $'页面类别：有结果\n1\thttp://x.example/\tX\thttps://x.example/' ]] ||
+    { echo "unexpected --read-page output: $read_out"; exit 1; }
+
 for size in 48 256; do
     png="$dest/usr/share/icons/hicolor/${size}x$size/apps/$id.png"
     [[ "$(file -b "$png")" == "PNG image data, $size x $size,"* ]] || { echo "not a $size px PNG: $(file -b "$png")"; exit 1; }

@@ -13,10 +13,14 @@ const char* application_version() {
     return SITEHARVEST_VERSION;
 }
 
-void set_application_identity() {
+void set_application_name() {
     // No organisation name: the data folder is then ~/.local/share/siteharvest.
     QCoreApplication::setApplicationName(QStringLiteral("siteharvest"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(application_version()));
+}
+
+void set_application_identity() {
+    set_application_name();
     QGuiApplication::setDesktopFileName(QString::fromLatin1(application_id()));
     // The PNGs rendered from the SVG at build time, built in: Qt reads SVG only with a
     // plug-in the tool does not otherwise need.

@@ -14,4 +14,7 @@ const char* application_version();
 // The name decides the data folder, so this runs before the program folder is chosen.
 void set_application_identity();
 
+// The name and version alone, for a run without a window (no icon: that needs Qt Gui).
+void set_application_name();
+
 } // namespace app

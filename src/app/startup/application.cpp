@@ -13,9 +13,11 @@
 #include "app/startup/command_line.h"
 #include "app/startup/program_folder_notice.h"
 #include "app/startup/qt_translations.h"
+#include "app/startup/read_page_command.h"
 #include "app/startup/window_slot.h"
 #include "platform/console.h"
 #include "platform/http_transport.h"
+#include "platform/program_folder.h"
 
 namespace app {
 
@@ -39,6 +41,19 @@ int run_application(int argc, char** argv) {
     if (const auto code = handle_command_line({argv + std::min(argc, 1), argv + argc}, std::cout)) {
         std::cout.flush();
         return *code;
+    }
+    if (asks_to_read_page({argv + std::min(argc, 1), argv + argc})) {
+        // Without a window; the arguments as Qt has them, so a file name reads right
+        // whatever the system's code page.
+        const QCoreApplication core(argc, argv);
+        set_application_name();
+        std::vector<std::string> arguments;
+        for (const QString& argument : QCoreApplication::arguments().mid(1))
+            arguments.push_back(argument.toStdString());
+        const int code =
+            read_page_command(arguments, platform::program_folder(application_id()).path, std::cout, std::cerr);
+        std::cout.flush();
+        return code;
     }
     QApplication application(argc, argv);
     set_application_identity();

@@ -1,0 +1,152 @@
+#include "app/startup/read_page_command.h"
+
+#include <cctype>
+#include <memory>
+
+#include "engines/engine_list.h"
+#include "harvest/entry_rules.h"
+#include "harvest/page_class.h"
+#include "platform/file_io.h"
+#include "text/code_page.h"
+#include "text/gbk.h"
+#include "text/text_file.h"
+
+namespace app {
+
+namespace {
+
+// Where a page declares its charset: browsers look at the start of the page.
+constexpr std::size_t DECLARATION_SCAN_BYTES = 64 * 1024;
+
+std::optional<std::string> declared_charset(std::string_view bytes) {
+    const std::string_view head = bytes.substr(0, DECLARATION_SCAN_BYTES);
+    const std::size_t at = text::find(head, "charset", 0, true);
+    if (at == text::npos)
+        return std::nullopt;
+    std::size_t i = at + 7;
+    while (i < head.size() && (head[i] == ' ' || head[i] == '='))
+        ++i;
+    while (i < head.size() && (head[i] == '"' || head[i] == '\''))
+        ++i;
+    std::size_t end = i;
+    while (end < head.size() &&
+           (std::isalnum(static_cast<unsigned char>(head[end])) || head[end] == '-' || head[end] == '_'))
+        ++end;
+    if (end == i)
+        return std::nullopt;
+    return text::to_lower(head.substr(i, end - i));
+}
+
+std::string class_word(harvest::PageClass page_class) {
+    switch (page_class) {
+    case harvest::PageClass::entries:
+        return "有结果";
+    case harvest::PageClass::no_results:
+        return "无结果";
+    case harvest::PageClass::unrecognised:
+        return "未识别";
+    case harvest::PageClass::blocked:
+        return "被拦截";
+    case harvest::PageClass::failed:
+        return "失败";
+    }
+    return {};
+}
+
+struct Request {
+    std::string file; // as given: a UTF-8 path
+    const engines::EngineProfile* engine = &engines::baidu_engine();
+};
+
+std::optional<Request> parse(const std::vector<std::string>& arguments, std::ostream& err) {
+    Request request;
+    bool file_given = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const bool has_value = i + 1 < arguments.size();
+        if (argument == "--read-page" && has_value && !file_given) {
+            request.file = arguments[++i];
+            file_given = true;
+        } else if (argument == "--engine" && has_value) {
+            request.engine = engines::find_engine(arguments[++i]);
+            if (!request.engine) {
+                err << "未知的搜索引擎：" << arguments[i] << "。可用：";
+                for (const engines::EngineProfile* engine : engines::all_engines())
+                    err << ' ' << engine->short_name << "（" << engine->name_utf8 << "）";
+                err << '\n';
+                return std::nullopt;
+            }
+        } else {
+            err << "用法：siteharvest --read-page 文件 [--engine 搜索引擎]\n";
+            return std::nullopt;
+        }
+    }
+    if (!file_given) {
+        err << "用法：siteharvest --read-page 文件 [--engine 搜索引擎]\n";
+        return std::nullopt;
+    }
+    return request;
+}
+
+} // namespace
+
+bool asks_to_read_page(const std::vector<std::string>& arguments) {
+    for (const std::string& argument : arguments)
+        if (argument == "--read-page")
+            return true;
+    return false;
+}
+
+std::string saved_page_text(std::string_view bytes) {
+    if (const std::optional<std::string> charset = declared_charset(bytes)) {
+        if (*charset == "utf-8" || *charset == "utf8")
+            return text::utf8_to_ansi(bytes);
+        if (*charset == "gbk" || *charset == "gb2312" || *charset == "gb18030" || *charset == "x-gbk")
+            return std::string(text::up_to_zero(bytes));
+        if (*charset == "big5")
+            return text::big5_to_simplified(bytes);
+    }
+    return text::text_file_to_gbk(bytes);
+}
+
+int read_page_command(const std::vector<std::string>& arguments, std::string_view program_dir, std::ostream& out,
+                      std::ostream& err) {
+    const std::optional<Request> request = parse(arguments, err);
+    if (!request)
+        return 2;
+    const std::optional<std::string> bytes = platform::read_file(text::utf8_to_ansi(request->file));
+    if (!bytes) {
+        err << "无法读取文件：" << request->file << '\n';
+        return 2;
+    }
+    // The user's rules stand for today's engine, as in a run.
+    std::shared_ptr<const harvest::UserRules> rules;
+    if (request->engine == &engines::baidu_engine()) {
+        harvest::RulesFile file = harvest::read_rules_file(program_dir);
+        if (file.problem) {
+            err << text::ansi_to_utf8(harvest::rules_file_path(program_dir)) << " 第 " << file.problem->line
+                << " 行不是可用的规则\n";
+            return 2;
+        }
+        rules = std::make_shared<const harvest::UserRules>(std::move(file.rules));
+    }
+    harvest::EntryRules entry_rules(rules, request->engine->read_entries);
+    web::PageFetch page;
+    page.status = 200;
+    page.text = saved_page_text(*bytes);
+    const harvest::FoundEntries found = entry_rules.find(page.text);
+    const harvest::PageClass page_class = harvest::classify_page(page, found.entries.size(), request->engine->marks);
+    out << "页面类别：" << class_word(page_class) << '\n';
+    if (found.rule > 0)
+        out << "规则：" << text::ansi_to_utf8(harvest::rules_file_path(program_dir)) << " 第 " << found.rule << " 行\n";
+    for (std::size_t i = 0; i < found.entries.size(); ++i) {
+        const harvest::PageEntry& entry = found.entries[i];
+        out << i + 1 << '\t' << text::ansi_to_utf8(entry.site_url) << '\t' << text::ansi_to_utf8(entry.title) << '\t'
+            << text::ansi_to_utf8(entry.full_url) << '\n';
+    }
+    if (found.redirects_skipped > 0)
+        err << "有 " << found.redirects_skipped << " 个条目只有搜索引擎的跳转地址，未列出\n";
+    return found.entries.empty() ? 1 : 0;
+}
+
+} // namespace app
