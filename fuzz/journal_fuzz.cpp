@@ -19,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     row.page = static_cast<int>(input.flags) - 128;
     row.rank = static_cast<int>(size);
     row.rule = -static_cast<int>(input.flags);
+    // Some rows of another engine, named by the full address's bytes.
+    if (input.flags & 1)
+        row.engine = input.field(4);
     const results::JournalContents one = results::read_journal(results::journal_line(row));
     FUZZ_CHECK(one.whole && one.rows.size() == 1 && one.rows[0] == row);
 

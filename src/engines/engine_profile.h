@@ -10,6 +10,8 @@
 
 #include "harvest/entry_rules.h"
 #include "harvest/page_class.h"
+#include "harvest/page_source.h"
+#include "keywords/expand_keywords.h"
 
 namespace engines {
 
@@ -55,6 +57,22 @@ struct EngineProfile {
     // The suggestion request for a keyword (GBK), and the suggestions of an answer (GBK).
     std::string (*suggestion_url)(std::string_view service, std::string_view keyword) = nullptr;
     std::vector<std::string> (*read_suggestions)(std::string_view answer) = nullptr;
+
+    // Its suggestion service at `service` (its own address when empty).
+    keywords::SuggestionService suggestion_service(std::string service = {}) const {
+        return {.service = service.empty() ? suggest_service : std::move(service),
+                .url = suggestion_url,
+                .read = read_suggestions};
+    }
+
+    // How the harvester asks it for its pages and reads them.
+    harvest::PageSource page_source() const {
+        return {.page_url = page_url,
+                .headers = page_headers,
+                .built_in = read_entries,
+                .marks = &marks,
+                .repeated_first_page_is_blocked = repeated_first_page_is_blocked};
+    }
 };
 
 } // namespace engines

@@ -1,5 +1,7 @@
 #include "harvest/entry_rules.h"
 
+#include <algorithm>
+
 #include "harvest/markup_text.h"
 #include "harvest/todays_layout.h"
 #include "platform/file_io.h"
@@ -38,13 +40,29 @@ RulesFile parse_rules(std::string_view file_bytes) {
         if (is_comment_or_blank(line))
             continue;
         const int line_number = static_cast<int>(i + 1);
-        const text::PatternCheck check = text::check_pattern(line);
+        std::string engine;
+        std::string_view pattern = line;
+        if (pattern.starts_with('@')) {
+            const std::size_t name_end = pattern.find_first_of(" \t");
+            engine = std::string(pattern.substr(1, name_end == std::string_view::npos ? pattern.size() : name_end - 1));
+            pattern = name_end == std::string_view::npos ? std::string_view() : pattern.substr(name_end);
+            pattern.remove_prefix(std::min(pattern.find_first_not_of(" \t"), pattern.size()));
+        }
+        const text::PatternCheck check = text::check_pattern(pattern);
         if (!check.compiles) {
-            file.problem = RuleProblem{line_number, false, check.message, check.offset};
+            // The offset counts from the line's start, engine name included.
+            int before_pattern = 0;
+            for (std::size_t at = 0; at < line.size() - pattern.size(); at += text::char_length(line, at))
+                ++before_pattern;
+            file.problem = RuleProblem{line_number, false, check.message, before_pattern + check.offset};
             return file;
         }
-        UserRule rule{line_number, line, group_named(check, "site"), group_named(check, "url"),
-                      group_named(check, "title")};
+        UserRule rule{line_number,
+                      std::string(pattern),
+                      group_named(check, "site"),
+                      group_named(check, "url"),
+                      group_named(check, "title"),
+                      std::move(engine)};
         if (rule.site_group == 0 && rule.url_group == 0) {
             file.problem = RuleProblem{line_number, true, {}, 0};
             return file;
@@ -63,6 +81,20 @@ RulesFile read_rules_file(std::string_view program_dir) {
     if (!bytes)
         return {};
     return parse_rules(*bytes);
+}
+
+std::shared_ptr<const UserRules> rules_for_engine(const std::shared_ptr<const UserRules>& rules,
+                                                  std::string_view short_name, std::string_view gbk_name,
+                                                  bool todays_engine) {
+    if (!rules)
+        return nullptr;
+    auto chosen = std::make_shared<UserRules>();
+    for (const UserRule& rule : *rules) {
+        const bool names_it = text::equals_ignore_case(rule.engine, short_name) || rule.engine == gbk_name;
+        if (names_it || (todays_engine && rule.engine.empty()))
+            chosen->push_back(rule);
+    }
+    return chosen;
 }
 
 EntryRules::EntryRules(std::shared_ptr<const UserRules> user_rules, BuiltInRules built_in)

@@ -22,6 +22,9 @@ struct UserRule {
     int site_group = 0;  // 0: the pattern has no such group
     int url_group = 0;
     int title_group = 0;
+    // The engine it applies to, as the line names it ("@sogou pattern", short or Chinese
+    // name, GBK); empty: today's engine.
+    std::string engine{};
 };
 
 using UserRules = std::vector<UserRule>;
@@ -40,7 +43,8 @@ struct RulesFile {
 };
 
 // The rules of a rules file's bytes (GBK or UTF-8, any BOM, LF or CR LF). Blank lines
-// and lines whose first non-space character is "#" are skipped.
+// and lines whose first non-space character is "#" are skipped. A line may begin with
+// "@" and an engine's name, then white space, then its pattern.
 RulesFile parse_rules(std::string_view file_bytes);
 
 // The rules file in `program_dir` (GBK path without trailing "/"); no rules when the
@@ -49,6 +53,12 @@ RulesFile read_rules_file(std::string_view program_dir);
 
 // The full GBK path of the rules file.
 std::string rules_file_path(std::string_view program_dir);
+
+// The rules that apply to one engine: those naming it by `short_name` (letter case
+// ignored) or `gbk_name`, and for today's engine those naming none.
+std::shared_ptr<const UserRules> rules_for_engine(const std::shared_ptr<const UserRules>& rules,
+                                                  std::string_view short_name, std::string_view gbk_name,
+                                                  bool todays_engine);
 
 struct FoundEntries {
     int rule = 0; // the rule that gave them: a user rule's line or a results::RULE_* value

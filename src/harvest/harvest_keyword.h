@@ -9,6 +9,8 @@
 #include <string>
 
 #include "harvest/entry_rules.h"
+#include "harvest/keyword_sites.h"
+#include "harvest/page_source.h"
 #include "harvest/result_list.h"
 #include "harvest/run_context.h"
 #include "harvest/run_state.h"
@@ -28,6 +30,13 @@ struct HarvestRun {
     std::shared_ptr<const UserRules> user_rules = {}; // the rules file's, read when Search was pressed
     std::stop_token stop = {};                        // the run ends for good: no further request, row or wait
     RunPace* pace = nullptr;                          // the run's waits between requests; null: the keyword's own
+    // The engine asked: how, where ("host[:port]" for today's engine, else
+    // "scheme://host[:port]") and its name that the rows carry (GBK). No source: today's
+    // engine at context.search_host.
+    const PageSource* source = nullptr;
+    std::string service = {};
+    std::string engine = {};
+    KeywordSites* sites = nullptr; // shared with the run's other engines; null: the keyword's own
 };
 
 // Harvests the result pages of one long-tail keyword (GBK) into the result list. Before

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <deque>
 #include <string>
+#include <vector>
 
 namespace harvest {
 
@@ -16,6 +17,22 @@ struct ReportProblem {
     int page = 0; // 1-based
     std::string reason;
     std::string url;
+};
+
+// One engine's share of a run that asks several.
+struct EngineReport {
+    std::string name; // GBK
+    int keywords_done = 0;
+    int pages = 0;
+    int entries = 0;
+    int no_results = 0;
+    int unrecognised = 0;
+    int blocked = 0;
+    int failed = 0;
+    int rows = 0;
+    int wait_seconds = 0;
+    double interval_seconds = 0;
+    bool finished = false;
 };
 
 struct RunReport {
@@ -30,11 +47,12 @@ struct RunReport {
     int unrecognised = 0;
     int blocked = 0;
     int failed = 0;
-    int rows = 0;                       // rows this run listed
-    int wait_seconds = 0;               // seconds left of the wait after a blocked page; 0 when not waiting
-    double interval_seconds = 0;        // kept between the starts of page requests; 0: none
-    bool finished = false;              // no further request will be made
-    std::deque<ReportProblem> problems; // newest first, at most PROBLEMS_KEPT
+    int rows = 0;                        // rows this run listed
+    int wait_seconds = 0;                // seconds left of the wait after a blocked page; 0 when not waiting
+    double interval_seconds = 0;         // kept between the starts of page requests; 0: none
+    bool finished = false;               // no further request will be made
+    std::deque<ReportProblem> problems;  // newest first, at most PROBLEMS_KEPT
+    std::vector<EngineReport> engines{}; // per engine when the run asks several; else empty
 };
 
 // Where a run shows its report; the window carries each call out on the UI thread.

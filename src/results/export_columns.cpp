@@ -32,10 +32,13 @@ Cell link_cell(const ResultRow& row, std::string_view) {
 Cell domain_cell(const ResultRow&, std::string_view domain_utf8) {
     return {CellKind::domain, domain_utf8};
 }
+Cell engine_cell(const ResultRow& row, std::string_view) {
+    return {CellKind::text, row.engine.empty() ? std::string_view(texts::todays_engine_name()) : row.engine};
+}
 
 } // namespace
 
-const std::array<ExportColumn, 8> export_columns = {{
+const std::array<ExportColumn, 9> export_columns = {{
     {texts::column_index, true, index_cell},
     {texts::column_site, true, site_cell},
     {texts::column_title, true, title_cell},
@@ -44,6 +47,7 @@ const std::array<ExportColumn, 8> export_columns = {{
     {texts::column_rank, false, rank_cell},
     {texts::column_link, false, link_cell},
     {texts::column_domain, false, domain_cell},
+    {texts::column_engine, false, engine_cell},
 }};
 
 } // namespace results

@@ -1,7 +1,7 @@
 #pragma once
 
 // The columns of an exported row, in order: 序号, 网址, 标题, 关键词, 页码, 排名, 链接,
-// 域名. Every export format and the clipboard's whole rows walk this one table, so a
+// 域名, 引擎. Every export format and the clipboard's whole rows walk this one table, so a
 // column is named, ordered and read in one place.
 
 #include <array>
@@ -33,6 +33,6 @@ struct ExportColumn {
     Cell (*cell)(const ResultRow& row, std::string_view domain_utf8);
 };
 
-extern const std::array<ExportColumn, 8> export_columns;
+extern const std::array<ExportColumn, 9> export_columns;
 
 } // namespace results

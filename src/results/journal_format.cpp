@@ -11,6 +11,9 @@ namespace {
 constexpr char field_separator = '\t';
 constexpr char line_end = '\n';
 constexpr int field_count = 8;
+// A row of another engine than today's carries its engine in a ninth field; rows of
+// today's engine are written as they always were.
+constexpr int engine_field_count = 9;
 
 void append_escaped(std::string& out, std::string_view text) {
     for (const char c : text) {
@@ -80,18 +83,18 @@ std::optional<int> number(std::string_view field) {
 
 // Into `row`, which is empty; false when the line is damaged.
 bool parse_line(std::string_view line, ResultRow& row) {
-    std::string_view fields[field_count];
+    std::string_view fields[engine_field_count];
     int found = 0;
     for (;;) {
         const std::size_t cut = line.find(field_separator);
-        if (found == field_count)
+        if (found == engine_field_count)
             return false;
         fields[found++] = line.substr(0, cut);
         if (cut == std::string_view::npos)
             break;
         line.remove_prefix(cut + 1);
     }
-    if (found != field_count)
+    if (found != field_count && found != engine_field_count)
         return false;
     std::string* texts[] = {&row.index_text, &row.site_url, &row.title, &row.keyword};
     for (int i = 0; i < 4; ++i)
@@ -104,7 +107,9 @@ bool parse_line(std::string_view line, ResultRow& row) {
             return false;
         *numbers[i] = *value;
     }
-    return unescape_into(fields[7], row.full_url);
+    if (!unescape_into(fields[7], row.full_url))
+        return false;
+    return found == field_count || (unescape_into(fields[8], row.engine) && !row.engine.empty());
 }
 
 } // namespace
@@ -112,7 +117,7 @@ bool parse_line(std::string_view line, ResultRow& row) {
 std::string journal_line(const ResultRow& row) {
     std::string line;
     line.reserve(row.index_text.size() + row.site_url.size() + row.title.size() + row.keyword.size() +
-                 row.full_url.size() + 48);
+                 row.full_url.size() + row.engine.size() + 48);
     for (const std::string* text : {&row.index_text, &row.site_url, &row.title, &row.keyword}) {
         append_escaped(line, *text);
         line += field_separator;
@@ -122,6 +127,10 @@ std::string journal_line(const ResultRow& row) {
         line += field_separator;
     }
     append_escaped(line, row.full_url);
+    if (!row.engine.empty()) {
+        line += field_separator;
+        append_escaped(line, row.engine);
+    }
     line += line_end;
     return line;
 }

@@ -22,6 +22,7 @@ struct ResultRow {
     int rank = 0;             // position among the page's entries, 1-based; 0 when unknown
     int rule = 0;             // RULE_* or a user rule's line number; 0 when unknown
     std::string full_url{};   // the entry's full address when the rule gave one
+    std::string engine{};     // the engine's name (GBK); empty when unknown
 
     bool operator==(const ResultRow&) const = default;
 };

@@ -16,6 +16,7 @@ struct PageRequest {
     std::string url{};
     std::size_t size_limit = RESULT_PAGE_LIMIT; // an answer whose body passes it fails as too large
     std::stop_token stop{};                     // a stop aborts the transfer at once; the page then fails
+    std::string headers{};                      // header lines ("Name: value", CR LF between); empty: the usual ones
 };
 
 struct PageFetch {
@@ -27,7 +28,8 @@ struct PageFetch {
     std::string text;                   // the page as GBK text, exactly what fetch_page_text returns
 };
 
-// The request fetch_page_text(url) sends, same bytes on the wire.
+// The request fetch_page_text(url) sends, same bytes on the wire (with the request's
+// own header lines when it has some).
 PageFetch fetch_page(const PageRequest& request);
 
 } // namespace web

@@ -196,7 +196,11 @@ std::string fetch_page_text(std::string_view url, int method, std::string_view p
 }
 
 PageFetch fetch_page(const PageRequest& request) {
-    return fetch_page_outcome({.url = request.url, .body_limit = request.size_limit, .stop = request.stop});
+    std::string headers = request.headers;
+    return fetch_page_outcome({.url = request.url,
+                               .headers = headers.empty() ? nullptr : &headers,
+                               .body_limit = request.size_limit,
+                               .stop = request.stop});
 }
 
 } // namespace web

@@ -40,6 +40,32 @@ TEST(ParseRules, Utf8FileWithBomAndLfLines) {
     EXPECT_EQ(file.rules[0].pattern, gbk(u8"网址：(?<site>\\S+)"));
 }
 
+// "@name pattern" names the engine a rule is for; the offset of a bad one counts from the pattern.
+TEST(ParseRules, ARuleMayNameItsEngine) {
+    const harvest::RulesFile file = harvest::parse_rules(gbk(u8"@sogou  (?<site>a)\n@必应\t(?<url>b)\n(?<site>c)\n"));
+    ASSERT_FALSE(file.problem);
+    ASSERT_EQ(file.rules.size(), 3u);
+    EXPECT_EQ(file.rules[0].engine, "sogou");
+    EXPECT_EQ(file.rules[0].pattern, "(?<site>a)");
+    EXPECT_EQ(file.rules[1].engine, gbk(u8"必应"));
+    EXPECT_EQ(file.rules[1].url_group, 1);
+    EXPECT_EQ(file.rules[2].engine, "");
+
+    const auto rules = std::make_shared<const harvest::UserRules>(file.rules);
+    const auto for_sogou = harvest::rules_for_engine(rules, "sogou", gbk(u8"搜狗"), false);
+    ASSERT_EQ(for_sogou->size(), 1u);
+    EXPECT_EQ((*for_sogou)[0].pattern, "(?<site>a)");
+    EXPECT_EQ(harvest::rules_for_engine(rules, "BING", gbk(u8"必应"), false)->size(), 1u);
+    const auto for_todays = harvest::rules_for_engine(rules, "baidu", gbk(u8"百度"), true);
+    ASSERT_EQ(for_todays->size(), 1u);
+    EXPECT_EQ((*for_todays)[0].pattern, "(?<site>c)");
+
+    // A bad pattern's place counts from the line's start, as for any other line.
+    const harvest::RulesFile bad = harvest::parse_rules(gbk(u8"@搜狗 (?<site>x"));
+    ASSERT_TRUE(bad.problem);
+    EXPECT_EQ(bad.problem->offset, 4 + 9);
+}
+
 struct ProblemCase {
     const char* name;
     std::string file;

@@ -37,7 +37,7 @@ std::vector<results::ResultRow> sample_rows() {
         {"1", "http://blog.example.com.cn/", gbk(u8"中文,标题"), gbk(u8"关键词"), 2, 7, 0, ""},
         {"2", "http://a.github.io/", "say \"hi\"", "k\"q", 0, 0, 0, ""},
         {"3", "http://1.2.3.4/", "two\r\nlines\nhere", "", 3, 0, 0, ""},
-        {"4", "http://x.test/", "<b>x</b>\ttab", gbk(u8"长尾"), 10, 12, 0, ""},
+        {"4", "http://x.test/", "<b>x</b>\ttab", gbk(u8"长尾"), 10, 12, 0, "", gbk(u8"搜狗")},
     };
 }
 
@@ -45,12 +45,14 @@ std::vector<results::ResultRow> sample_rows() {
 Table expected_table() {
     return {
         {u8s(u8"序号"), u8s(u8"网址"), u8s(u8"标题"), u8s(u8"关键词"), u8s(u8"页码"), u8s(u8"排名"), u8s(u8"链接"),
-         u8s(u8"域名")},
-        {"0", "http://www.example.com/", "plain", "kw", "1", "1", "http://www.example.com/a?b=1,2", "example.com"},
-        {"1", "http://blog.example.com.cn/", u8s(u8"中文,标题"), u8s(u8"关键词"), "2", "7", "", "example.com.cn"},
-        {"2", "http://a.github.io/", "say \"hi\"", "k\"q", "", "", "", "a.github.io"},
-        {"3", "http://1.2.3.4/", "two\r\nlines\nhere", "", "3", "", "", "1.2.3.4"},
-        {"4", "http://x.test/", "<b>x</b>\ttab", u8s(u8"长尾"), "10", "12", "", "x.test"},
+         u8s(u8"域名"), u8s(u8"引擎")},
+        {"0", "http://www.example.com/", "plain", "kw", "1", "1", "http://www.example.com/a?b=1,2", "example.com",
+         u8s(u8"百度")},
+        {"1", "http://blog.example.com.cn/", u8s(u8"中文,标题"), u8s(u8"关键词"), "2", "7", "", "example.com.cn",
+         u8s(u8"百度")},
+        {"2", "http://a.github.io/", "say \"hi\"", "k\"q", "", "", "", "a.github.io", u8s(u8"百度")},
+        {"3", "http://1.2.3.4/", "two\r\nlines\nhere", "", "3", "", "", "1.2.3.4", u8s(u8"百度")},
+        {"4", "http://x.test/", "<b>x</b>\ttab", u8s(u8"长尾"), "10", "12", "", "x.test", u8s(u8"搜狗")},
     };
 }
 
@@ -112,7 +114,7 @@ Table parse_json_lines(const std::string& text) {
         const QJsonDocument document = QJsonDocument::fromJson(line, &error);
         EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
         const QJsonObject object = document.object();
-        EXPECT_EQ(object.keys().size(), 8);
+        EXPECT_EQ(object.keys().size(), 9);
         std::vector<std::string> record;
         for (const auto& key : table.front()) {
             const QJsonValue value = object.value(QString::fromStdString(key));
@@ -171,7 +173,7 @@ Table parse_xlsx(const QString& path) {
         if (!sheet.isStartElement())
             continue;
         if (sheet.name() == u"row") {
-            table.emplace_back(8);
+            table.emplace_back(9);
         } else if (sheet.name() == u"c") {
             const int column = column_of(sheet.attributes().value(QStringLiteral("r")));
             const auto type = sheet.attributes().value(QStringLiteral("t")).toString();
@@ -210,7 +212,10 @@ TEST_F(ExportRows, EachFormatReadsBackAsTheRows) {
         EXPECT_EQ(parse_csv(std::string_view(bytes).substr(3)), expected_table());
         // Quoted only where needed.
         EXPECT_NE(
-            bytes.find("\r\n0,http://www.example.com/,plain,kw,1,1,\"http://www.example.com/a?b=1,2\",example.com\r\n"),
+            bytes.find(
+                std::string(
+                    "\r\n0,http://www.example.com/,plain,kw,1,1,\"http://www.example.com/a?b=1,2\",example.com,") +
+                u8s(u8"百度") + "\r\n"),
             std::string::npos);
     }
     {

@@ -38,6 +38,7 @@ TEST(JournalFormat, EveryFieldAndAnyBytesComeBack) {
         {"", "", "", "", 0, 0, 0, ""},
         {"5", "http://e.example/", every_byte, every_byte, -3, 2147483647, results::RULE_TODAYS_LAYOUT, every_byte},
         {"6", std::string("\0nul", 4), "", "", 1, 1, 12, ""},
+        {"7", "http://f.example/", "t", "k", 1, 1, -3, "", gbk(u8"搜狗\t")},
     };
     const results::JournalContents read = results::read_journal(results::journal_text(rows));
     EXPECT_TRUE(read.whole);
@@ -45,6 +46,9 @@ TEST(JournalFormat, EveryFieldAndAnyBytesComeBack) {
     // One line per row, whatever the texts hold.
     const std::string written = results::journal_text(rows);
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), static_cast<long>(rows.size()));
+    // A row of today's engine is written as rows always were: eight fields.
+    const std::string line = results::journal_line(rows[0]);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 7);
 }
 
 TEST(JournalFormat, TornAndDamagedLinesLoseOnlyThemselves) {
@@ -72,6 +76,9 @@ TEST(JournalFormat, TornAndDamagedLinesLoseOnlyThemselves) {
          false},
         {"a field too many",
          results::journal_text({rows[0]}) + "0\tx\ty\tk\t1\t1\t-1\t\t\n" + results::journal_text({rows[1]}), rows,
+         false},
+        {"two fields too many",
+         results::journal_text({rows[0]}) + "0\tx\ty\tk\t1\t1\t-1\t\te\tf\n" + results::journal_text({rows[1]}), rows,
          false},
     };
     for (const Case& c : cases) {
