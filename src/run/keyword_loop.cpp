@@ -1,12 +1,17 @@
 #include "run/keyword_loop.h"
 
+#include <atomic>
+#include <exception>
 #include <thread>
 #include <vector>
 
+#include "engines/engine_list.h"
 #include "harvest/harvest_keyword.h"
 #include "harvest/run_pace.h"
 #include "harvest/run_tally.h"
 #include "platform/memory_trim.h"
+#include "run/engine_reports.h"
+#include "text/code_page.h"
 #include "text/gbk.h"
 
 namespace run {
@@ -31,11 +36,25 @@ private:
     QSemaphore* work_;
 };
 
+// The engine one thread of a run asks: today's engine as the run names it, or a lane.
+struct Asked {
+    const EngineLane* lane = nullptr; // null: today's engine
+    std::mutex& result_lock;
+    harvest::SessionPace* pace;
+    harvest::KeywordSites* sites = nullptr;
+};
+
 // Every keyword in turn. False when the run was ended for good on the way.
-bool harvest_keywords(const std::vector<std::string>& keyword_list, const KeywordRun& run, RunHost& host,
-                      harvest::RunTally& tally, const std::stop_token& stop) {
+bool harvest_keywords(const std::vector<std::string>& keyword_list, const KeywordRun& run, const Asked& asked,
+                      RunHost& host, harvest::RunTally& tally, const std::stop_token& stop) {
     // The run counts as making requests while this lives: not in its wait at the end.
-    harvest::RunPace pace(run.context.settings, run.pace, &tally);
+    harvest::RunPace pace(run.context.settings, asked.pace, &tally);
+    const bool todays = !asked.lane || asked.lane->todays_engine;
+    const engines::EngineProfile& todays_engine = engines::baidu_engine();
+    const std::shared_ptr<const harvest::UserRules> rules =
+        asked.lane ? harvest::rules_for_engine(run.user_rules, asked.lane->short_name, asked.lane->name, todays)
+                   : harvest::rules_for_engine(run.user_rules, todays_engine.short_name,
+                                               text::utf8_to_ansi(todays_engine.name_utf8), true);
     tally.start(static_cast<int>(keyword_list.size()));
     for (const std::string& keyword : keyword_list) {
         // The harvester leaves the result lock before the slot goes back.
@@ -44,13 +63,17 @@ bool harvest_keywords(const std::vector<std::string>& keyword_list, const Keywor
             return false;
         const int page_count = text::leading_number_truncated(host.pages_text());
         const harvest::HarvestRun worker{.run_state = run.run_state,
-                                         .result_lock = run.result_lock,
+                                         .result_lock = asked.result_lock,
                                          .results = host,
                                          .context = run.context,
                                          .tally = &tally,
-                                         .user_rules = run.user_rules,
+                                         .user_rules = rules,
                                          .stop = stop,
-                                         .pace = &pace};
+                                         .pace = &pace,
+                                         .source = asked.lane ? &asked.lane->source : nullptr,
+                                         .service = asked.lane ? asked.lane->service : std::string(),
+                                         .engine = todays ? std::string() : asked.lane->name,
+                                         .sites = asked.sites};
         harvest::harvest_keyword(keyword, page_count, worker);
         if (stop.stop_requested())
             return false;
@@ -65,14 +88,54 @@ bool harvest_keywords(const std::vector<std::string>& keyword_list, const Keywor
     return true;
 }
 
+// Every engine of the run on a thread of its own, all through the same keywords. False
+// when the run was ended for good on the way.
+bool harvest_on_engines(const std::vector<std::string>& keyword_list, const KeywordRun& run, RunHost& host,
+                        const std::stop_token& stop) {
+    std::vector<std::string> names;
+    for (const EngineLane& lane : run.engines)
+        names.push_back(lane.name);
+    EngineReports reports(host, names);
+    harvest::KeywordSites sites;
+    std::atomic<bool> ended{false};
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 0; i < run.engines.size(); ++i) {
+            threads.emplace_back([&, i] {
+                try {
+                    const EngineLane& lane = run.engines[i];
+                    harvest::RunTally tally(&reports.engine_view(i));
+                    const Asked asked{
+                        .lane = &lane, .result_lock = *lane.result_lock, .pace = lane.pace, .sites = &sites};
+                    if (harvest_keywords(keyword_list, run, asked, host, tally, stop))
+                        tally.finish();
+                    else
+                        ended = true;
+                } catch (const std::exception&) {
+                    // An engine that cannot go on (out of memory) ends; the others go on.
+                }
+            });
+        }
+    } // every engine's thread joined
+    return !ended && !stop.stop_requested();
+}
+
 } // namespace
 
 void run_keywords(const KeywordRun& run, RunHost& host, const std::stop_token& stop) {
     const std::vector<std::string> keyword_list = text::split(run.long_tail, "\r\n");
-    harvest::RunTally tally(&host);
-    if (!harvest_keywords(keyword_list, run, host, tally, stop))
-        return;
-    tally.finish();
+    if (run.engines.size() > 1) {
+        if (!harvest_on_engines(keyword_list, run, host, stop))
+            return;
+    } else {
+        harvest::RunTally tally(&host);
+        const Asked asked{.lane = run.engines.empty() ? nullptr : &run.engines.front(),
+                          .result_lock = run.engines.empty() ? run.result_lock : *run.engines.front().result_lock,
+                          .pace = run.engines.empty() ? run.pace : run.engines.front().pace};
+        if (!harvest_keywords(keyword_list, run, asked, host, tally, stop))
+            return;
+        tally.finish();
+    }
     run.run_state.wait(run.context.settings.end_wait, stop);
 }
 

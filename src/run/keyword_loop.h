@@ -9,8 +9,10 @@
 #include <mutex>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "harvest/entry_rules.h"
+#include "harvest/page_source.h"
 #include "harvest/result_list.h"
 #include "harvest/run_context.h"
 #include "harvest/run_report.h"
@@ -28,6 +30,17 @@ public:
     virtual void keyword_done() = 0;      // 进度条1's maximum becomes the row count
 };
 
+// One engine a run asks, and what it shares with the other runs asking that engine.
+struct EngineLane {
+    harvest::PageSource source{};
+    std::string service{};                // where its pages are
+    std::string name{};                   // GBK, as the report and the rows name it
+    std::string short_name{};             // as rules name it beside its Chinese name
+    bool todays_engine = false;           // its rows name no engine, and the user's rules apply to it
+    std::mutex* result_lock = nullptr;    // held for a whole keyword on this engine
+    harvest::SessionPace* pace = nullptr; // this engine's learnt pace
+};
+
 // One run, and what it shares with the other runs alive.
 struct KeywordRun {
     std::string long_tail{};            // 编辑框1 as Search read it, CR LF lines
@@ -37,6 +50,10 @@ struct KeywordRun {
     harvest::RunContext context = {};
     std::shared_ptr<const harvest::UserRules> user_rules = {}; // read when Search was pressed
     harvest::SessionPace* pace = nullptr;                      // the pace of the program's session; null: the run's own
+    // The engines asked beside each other, each on a thread of its own with its own
+    // pace, result lock and tally; a site is listed once per keyword, by whichever
+    // engine found it first. Empty: today's engine alone, with the lock and pace above.
+    std::vector<EngineLane> engines{};
 };
 
 // Runs every keyword of the long-tail text, then waits settings.end_wait. A stop ends

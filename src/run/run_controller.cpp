@@ -12,6 +12,7 @@
 #include "run/keyword_loop.h"
 #include "run/result_rows.h"
 #include "run/run_texts.h"
+#include "text/code_page.h"
 #include "text/gbk.h"
 
 namespace run {
@@ -81,7 +82,8 @@ void RunController::search(SearchRequest request) {
                            .result_lock = result_lock_,
                            .context = context_,
                            .user_rules = std::move(request.user_rules),
-                           .pace = &pace_};
+                           .pace = &pace_,
+                           .engines = lanes_for(request.engines)};
     auto run = std::make_unique<Run>();
     try {
         run->thread =
@@ -104,6 +106,34 @@ void RunController::search(SearchRequest request) {
         return; // no thread: no run
     }
     runs_.push_back(std::move(run));
+}
+
+std::vector<EngineLane> RunController::lanes_for(const std::vector<const engines::EngineProfile*>& chosen) {
+    // Today's engine alone is the run it always was.
+    if (chosen.empty() || (chosen.size() == 1 && chosen.front()->read_entries == nullptr))
+        return {};
+    std::vector<EngineLane> lanes;
+    for (const engines::EngineProfile* engine : chosen) {
+        EngineLane lane{.source = engine->page_source(),
+                        .name = text::utf8_to_ansi(engine->name_utf8),
+                        .short_name = std::string(engine->short_name)};
+        if (engine->read_entries == nullptr) {
+            lane.service = context_.search_host;
+            lane.todays_engine = true;
+            lane.result_lock = &result_lock_;
+            lane.pace = &pace_;
+        } else {
+            const auto moved = context_.engine_services.find(engine->short_name);
+            lane.service = moved != context_.engine_services.end() ? moved->second : engine->search_service;
+            std::unique_ptr<EngineShare>& share = engine_shares_[engine->short_name];
+            if (!share)
+                share = std::make_unique<EngineShare>(context_.settings);
+            lane.result_lock = &share->result_lock;
+            lane.pace = &share->pace;
+        }
+        lanes.push_back(std::move(lane));
+    }
+    return lanes;
 }
 
 void RunController::pause() {

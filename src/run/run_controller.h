@@ -8,13 +8,16 @@
 #include <QObject>
 
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "engines/engine_profile.h"
 #include "harvest/entry_rules.h"
 #include "harvest/run_context.h"
 #include "harvest/run_report.h"
@@ -27,6 +30,7 @@ class QSemaphore;
 namespace run {
 
 class ResultRows;
+struct EngineLane;
 
 // Enabled states of 按钮_搜索, 按钮_暂停, 按钮_停止 and 按钮_保存.
 struct CommandButtons {
@@ -42,6 +46,8 @@ struct SearchRequest {
     std::string long_tail{};    // 编辑框1, CR LF lines
     std::string thread_count{}; // 编辑框4
     std::shared_ptr<const harvest::UserRules> user_rules = {};
+    // The engines to ask, side by side; empty: today's engine alone.
+    std::vector<const engines::EngineProfile*> engines{};
 };
 
 class RunController : public QObject {
@@ -99,6 +105,13 @@ private:
     void keyword_done();
     // Joins the threads of runs that have ended.
     void reap_ended_runs();
+    // What the runs asking an engine other than today's share: its result lock and pace.
+    struct EngineShare {
+        explicit EngineShare(const harvest::RunSettings& settings) : pace(settings) {}
+        std::mutex result_lock;
+        harvest::SessionPace pace;
+    };
+    std::vector<EngineLane> lanes_for(const std::vector<const engines::EngineProfile*>& chosen);
 
     const harvest::RunContext context_;
     ResultRows& rows_;
@@ -112,6 +125,7 @@ private:
     // The pace the runs learn from blocked pages, kept for the controller's life so that
     // a run starts at the pace of the runs before it.
     harvest::SessionPace pace_;
+    std::map<std::string_view, std::unique_ptr<EngineShare>> engine_shares_; // UI thread; by short name
     CommandButtons buttons_;
     std::string status_;
     std::string result_count_;
