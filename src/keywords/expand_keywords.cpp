@@ -49,10 +49,15 @@ std::vector<std::string> suggestions_from_answer(std::string_view answer) {
 }
 
 SuggestionAnswer ask_for_suggestions(std::string_view suggest_host, const std::string& keyword, std::stop_token stop) {
+    return ask_for_suggestions(SuggestionService{.service = std::string(suggest_host)}, keyword, std::move(stop));
+}
+
+SuggestionAnswer ask_for_suggestions(const SuggestionService& service, const std::string& keyword,
+                                     std::stop_token stop) {
     web::RawRequest request;
-    request.url = suggestion_url(suggest_host, keyword);
+    request.url = service.url(service.service, keyword);
     const web::RawAnswer answer = web::fetch_in_time(request, web::default_time_limit(), std::move(stop));
-    return {{keyword, request.url, suggestion_outcome(answer), answer.status}, suggestions_from_answer(answer.body)};
+    return {{keyword, request.url, suggestion_outcome(answer), answer.status}, service.read(answer.body)};
 }
 
 std::vector<std::string> main_keyword_lines(const std::string& main_keywords) {

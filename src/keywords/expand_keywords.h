@@ -45,6 +45,14 @@ std::string suggestion_url(std::string_view suggest_host, std::string_view keywo
 // The suggestion items of one service answer, verbatim: no JSON unescaping, no trimming.
 std::vector<std::string> suggestions_from_answer(std::string_view answer);
 
+// A suggestion service: where it is, how a keyword is asked and how an answer is read.
+// Today's engine's unless told otherwise.
+struct SuggestionService {
+    std::string service{}; // today's engine: "host" or "host:port"; others: "scheme://host[:port]"
+    std::string (*url)(std::string_view service, std::string_view keyword) = suggestion_url;
+    std::vector<std::string> (*read)(std::string_view answer) = suggestions_from_answer;
+};
+
 // One suggestion request and what it brought.
 struct SuggestionAnswer {
     SuggestionFetch fetch;
@@ -54,6 +62,8 @@ struct SuggestionAnswer {
 // Asks the service about one keyword (GBK) under the default time limit. A stop ends a
 // request under way at once; its answer is then one that failed.
 SuggestionAnswer ask_for_suggestions(std::string_view suggest_host, const std::string& keyword,
+                                     std::stop_token stop = {});
+SuggestionAnswer ask_for_suggestions(const SuggestionService& service, const std::string& keyword,
                                      std::stop_token stop = {});
 
 // Every line of a main keyword text (CR LF between lines) as the keywords to ask about:

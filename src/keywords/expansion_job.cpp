@@ -14,7 +14,12 @@ using Clock = std::chrono::steady_clock;
 
 ExpansionJob::ExpansionJob(std::vector<std::string> queries, std::string suggest_host, ExpansionCalls calls,
                            ExpansionPace pace)
-    : queries_(std::move(queries)), suggest_host_(std::move(suggest_host)), calls_(std::move(calls)), pace_(pace),
+    : ExpansionJob(std::move(queries), std::vector<SuggestionService>{{.service = std::move(suggest_host)}},
+                   std::move(calls), pace) {}
+
+ExpansionJob::ExpansionJob(std::vector<std::string> queries, std::vector<SuggestionService> services,
+                           ExpansionCalls calls, ExpansionPace pace)
+    : queries_(std::move(queries)), services_(std::move(services)), calls_(std::move(calls)), pace_(pace),
       receiver_(std::make_unique<QObject>()), thread_([this](std::stop_token token) { run(token); }) {}
 
 ExpansionJob::~ExpansionJob() {
@@ -37,7 +42,8 @@ void ExpansionJob::hand_over(std::function<void()> call) {
 }
 
 void ExpansionJob::run(const std::stop_token& token) {
-    const int planned = static_cast<int>(queries_.size());
+    const int service_count = static_cast<int>(services_.size());
+    const int planned = static_cast<int>(queries_.size()) * service_count;
     Clock::time_point next_start = Clock::now();
     int failures_in_a_row = 0;
     for (int done = 0; done < planned;) {
@@ -52,7 +58,8 @@ void ExpansionJob::run(const std::stop_token& token) {
             }
         }
         next_start = Clock::now() + pace_.between_starts;
-        SuggestionAnswer answer = ask_for_suggestions(suggest_host_, queries_[static_cast<std::size_t>(done)], token);
+        SuggestionAnswer answer = ask_for_suggestions(services_[static_cast<std::size_t>(done % service_count)],
+                                                      queries_[static_cast<std::size_t>(done / service_count)], token);
         if (token.stop_requested())
             return;
         ++done;

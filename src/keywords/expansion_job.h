@@ -46,6 +46,9 @@ public:
     // Starts at once. Needs the program's QCoreApplication.
     ExpansionJob(std::vector<std::string> queries, std::string suggest_host, ExpansionCalls calls,
                  ExpansionPace pace = {});
+    // Every query of every service, query by query.
+    ExpansionJob(std::vector<std::string> queries, std::vector<SuggestionService> services, ExpansionCalls calls,
+                 ExpansionPace pace = {});
     // Aborts the request under way and waits for the thread; no call comes after it, not
     // even `ended`.
     ~ExpansionJob();
@@ -61,7 +64,7 @@ private:
     void hand_over(std::function<void()> call);
 
     const std::vector<std::string> queries_;
-    const std::string suggest_host_;
+    const std::vector<SuggestionService> services_;
     const ExpansionCalls calls_;
     const ExpansionPace pace_;
     std::unique_ptr<QObject> receiver_; // queued calls to it die with it

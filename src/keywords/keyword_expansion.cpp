@@ -5,7 +5,12 @@
 namespace keywords {
 
 KeywordExpansion::KeywordExpansion(KeywordBoxes& boxes, std::string suggest_host)
-    : boxes_(boxes), suggest_host_(std::move(suggest_host)), receiver_(std::make_unique<QObject>()),
+    : KeywordExpansion(boxes,
+                       [host = std::move(suggest_host)] { return std::vector<SuggestionService>{{.service = host}}; }) {
+}
+
+KeywordExpansion::KeywordExpansion(KeywordBoxes& boxes, Services services)
+    : boxes_(boxes), services_(std::move(services)), receiver_(std::make_unique<QObject>()),
       thread_([this](std::stop_token stop) { run(stop); }) {}
 
 KeywordExpansion::~KeywordExpansion() {
@@ -18,32 +23,35 @@ void KeywordExpansion::expand_keywords() {
     if (main_keywords.empty())
         return;
     std::vector<std::string> lines = main_keyword_lines(main_keywords);
-    pending_ += static_cast<int>(lines.size());
+    auto services = std::make_shared<const std::vector<SuggestionService>>(services_());
+    pending_ += static_cast<int>(lines.size() * services->size());
     {
         std::lock_guard guard(mutex_);
         for (std::string& line : lines)
-            waiting_.push_back(std::move(line));
+            waiting_.push_back({std::move(line), services});
     }
     wake_.notify_one();
 }
 
 void KeywordExpansion::run(const std::stop_token& stop) {
     for (;;) {
-        std::string keyword;
+        Waiting next;
         {
             std::unique_lock lock(mutex_);
             if (!wake_.wait(lock, stop, [this] { return !waiting_.empty(); }))
                 return;
-            keyword = std::move(waiting_.front());
+            next = std::move(waiting_.front());
             waiting_.pop_front();
         }
-        SuggestionAnswer answer = ask_for_suggestions(suggest_host_, keyword, stop);
-        if (stop.stop_requested())
-            return;
-        platform::post_call(receiver_.get(), [this, answer = std::move(answer)] {
-            --pending_;
-            take_suggestions(boxes_, answer);
-        });
+        for (const SuggestionService& service : *next.services) {
+            SuggestionAnswer answer = ask_for_suggestions(service, next.keyword, stop);
+            if (stop.stop_requested())
+                return;
+            platform::post_call(receiver_.get(), [this, answer = std::move(answer)] {
+                --pending_;
+                take_suggestions(boxes_, answer);
+            });
+        }
     }
 }
 

@@ -1,19 +1,20 @@
 #pragma once
 
 // The expansion of the main keyword box: every change of the box asks the suggestion
-// service about every line the box holds then, one request after another on a thread of
-// its own, and each answer's suggestions are appended to the long-tail box as it comes.
-// Changes that come faster than answers wait their turn, in order: typing a word asks
-// for each of its prefixes, as the box held them.
+// services (of every engine chosen at that change) about every line the box holds then, one request after another on a
+// thread of its own, and each answer's suggestions are appended to the long-tail box as it comes. Changes that come
+// faster than answers wait their turn, in order: typing a word asks for each of its prefixes, as the box held them.
 
 #include <QObject>
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "keywords/expand_keywords.h"
 
@@ -24,6 +25,9 @@ public:
     // `boxes` outlives this object. Needs the program's QCoreApplication; answers reach
     // the boxes on the thread that made the expansion.
     KeywordExpansion(KeywordBoxes& boxes, std::string suggest_host);
+    // Each change asks every service `services` gives at that change, one after another.
+    using Services = std::function<std::vector<SuggestionService>()>;
+    KeywordExpansion(KeywordBoxes& boxes, Services services);
     // Aborts the request under way and waits for the thread; no box is written after it.
     ~KeywordExpansion();
     KeywordExpansion(const KeywordExpansion&) = delete;
@@ -37,12 +41,17 @@ public:
 private:
     void run(const std::stop_token& stop);
 
+    struct Waiting {
+        std::string keyword;
+        std::shared_ptr<const std::vector<SuggestionService>> services;
+    };
+
     KeywordBoxes& boxes_;
-    const std::string suggest_host_;
+    const Services services_;
     int pending_ = 0; // UI thread
     std::mutex mutex_;
     std::condition_variable_any wake_;
-    std::deque<std::string> waiting_;   // guarded by mutex_
+    std::deque<Waiting> waiting_;       // guarded by mutex_
     std::unique_ptr<QObject> receiver_; // answers queued for it die with it
     std::jthread thread_;               // last: stopped and joined first
 };

@@ -49,6 +49,11 @@ protected:
     }
 
     void start(std::vector<std::string> queries, ExpansionPace pace = quick) {
+        start(std::move(queries), {{.service = server.host_port()}}, pace);
+    }
+
+    void start(std::vector<std::string> queries, std::vector<keywords::SuggestionService> services,
+               ExpansionPace pace = quick) {
         keywords::ExpansionCalls calls;
         calls.answered = [this](const keywords::SuggestionAnswer& answer, keywords::ExpansionProgress progress) {
             answers.push_back(answer);
@@ -57,8 +62,8 @@ protected:
             EXPECT_FALSE(end) << "an answer after the end";
         };
         calls.ended = [this](ExpansionEnd how) { end = how; };
-        planned = static_cast<int>(queries.size());
-        job = std::make_unique<ExpansionJob>(std::move(queries), server.host_port(), std::move(calls), pace);
+        planned = static_cast<int>(queries.size() * services.size());
+        job = std::make_unique<ExpansionJob>(std::move(queries), std::move(services), std::move(calls), pace);
     }
 
     bool ended() {
@@ -96,6 +101,37 @@ TEST_F(ExpansionJobTest, AsksEveryQueryInOrderAndHandsOverEachAnswer) {
     }
     EXPECT_EQ(answers[1].items, (std::vector<std::string>{"%62-1", "%62-2"}));
     EXPECT_EQ(progress_done, (std::vector<int>{1, 2, 3}));
+}
+
+// Several engines chosen: each query of each service, query by query, each answer read
+// the way its service writes it.
+TEST_F(ExpansionJobTest, EveryServiceIsAskedEveryQuery) {
+    server.set_handler([](const RecordedRequest& request) {
+        return Reply::text(jsonp("\"" + wd_of(request) + "-1\""), "text/javascript");
+    });
+    FakeHttpServer other([](const RecordedRequest& request) {
+        return Reply::text("{\"r\":[{\"w\":\"" + request.target + "\"}]}", "application/json");
+    });
+    const keywords::SuggestionService json_service{
+        .service = "http://" + other.host_port(),
+        .url = [](std::string_view service,
+                  std::string_view keyword) { return std::string(service) + "/web?q=" + std::string(keyword); },
+        .read =
+            [](std::string_view answer) {
+                const std::size_t start = answer.find("\"w\":\"") + 5;
+                return std::vector<std::string>{std::string(answer.substr(start, answer.find('"', start) - start))};
+            }};
+    start({"a", "b"}, {{.service = server.host_port()}, json_service});
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(end, ExpansionEnd::finished);
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_EQ(answers[0].items, std::vector<std::string>{"%61-1"});
+    EXPECT_EQ(answers[1].items, std::vector<std::string>{"/web?q=a"});
+    EXPECT_EQ(answers[2].items, std::vector<std::string>{"%62-1"});
+    EXPECT_EQ(answers[3].items, std::vector<std::string>{"/web?q=b"});
+    EXPECT_EQ(progress_done, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(server.request_count(), 2u);
+    EXPECT_EQ(other.request_count(), 2u);
 }
 
 TEST_F(ExpansionJobTest, OneRequestAtATimeAtMostFiveASecond) {
