@@ -104,7 +104,7 @@ TEST_F(ReadPage, AMissingFileIsBadInput) {
     EXPECT_EQ(app::read_page_command({"--engine", "bing"}, folder_path(), out, err), 2);
 }
 
-TEST_F(ReadPage, TheUsersRulesStandForTodaysEngine) {
+TEST_F(ReadPage, TheUsersRulesStandForTheEngineTheyName) {
     const std::string rules_file = platform::program_file(folder_path(), results::program_files::rules());
     ASSERT_TRUE(platform::write_file(rules_file, "# mine\n<b>(?<site>[a-z.]+)</b>\n"));
     const std::string page = "<p><b>rule.example</b></p>";
@@ -113,6 +113,14 @@ TEST_F(ReadPage, TheUsersRulesStandForTodaysEngine) {
     EXPECT_NE(output.find("1\thttp://rule.example/\t\t\n"), std::string::npos) << output;
     EXPECT_NE(output.find(" 2 "), std::string::npos) << "names the rule's line: " << output;
     EXPECT_EQ(read(page, {"--engine", "sogou"}, output, error), 1);
+
+    // A rule that names its engine applies to that engine alone.
+    ASSERT_TRUE(platform::write_file(rules_file, gbk(u8"@搜狗 <i>(?<site>[a-z.]+)</i>\n<b>(?<site>[a-z.]+)</b>\n")));
+    const std::string both = "<p><b>rule.example</b><i>named.example</i></p>";
+    EXPECT_EQ(read(both, {"--engine", "sogou"}, output, error), 0);
+    EXPECT_NE(output.find("1\thttp://named.example/\t\t\n"), std::string::npos) << output;
+    EXPECT_EQ(read(both, {}, output, error), 0);
+    EXPECT_NE(output.find("1\thttp://rule.example/\t\t\n"), std::string::npos) << output;
 
     ASSERT_TRUE(platform::write_file(rules_file, "(unclosed\n"));
     EXPECT_EQ(read(page, {}, output, error), 2);

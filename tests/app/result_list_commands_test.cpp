@@ -235,10 +235,9 @@ TEST_F(ResultListCommands, ExportsTheListWithoutChangingAnything) {
         run(export_rows, via);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(
-            file.readAll().toStdString(),
-            gbk(u8"序号,网址,标题,关键词,页码,排名,链接,域名\r\n0,http://www.a.com/,\"标题,一\",关键词,1,1,,a.com\r\n"
-                u8"1,http://b.com/,two,关键词,1,2,,b.com\r\n"));
+        EXPECT_EQ(file.readAll().toStdString(), gbk(u8"序号,网址,标题,关键词,页码,排名,链接,域名,引擎\r\n0,http://"
+                                                    u8"www.a.com/,\"标题,一\",关键词,1,1,,a.com,百度\r\n"
+                                                    u8"1,http://b.com/,two,关键词,1,2,,b.com,百度\r\n"));
     }
     EXPECT_EQ(addresses(), (std::vector<std::string>{"http://www.a.com/", "http://b.com/"}));
     EXPECT_EQ(window().state().saved_text, "saved\r\n");

@@ -4,6 +4,7 @@
 
 #include "app/window/gbk_qstring.h"
 #include "results/export_columns.h"
+#include "results/results_texts.h"
 
 namespace app {
 
@@ -33,7 +34,16 @@ int ResultListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ResultListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= row_count() || index.column() >= column_count)
+    if (!index.isValid() || index.row() >= row_count() || index.column() >= column_count)
+        return {};
+    if (role == Qt::ToolTipRole) {
+        // Rows of today's engine name none, and show no tooltip, as before there were others.
+        const std::string& engine = row(index.row()).engine;
+        if (engine.empty())
+            return {};
+        return gbk_to_qstring(results::results_texts::row_engine_label() + engine);
+    }
+    if (role != Qt::DisplayRole)
         return {};
     return gbk_to_qstring(column(index.column()).cell(row(index.row()), {}).text);
 }

@@ -23,10 +23,11 @@ QAction* make_action(QObject* owner, const std::string& gbk_text) {
 } // namespace
 
 LongTailCommands::LongTailCommands(QPlainTextEdit& long_tail_box, const QPlainTextEdit& main_keyword_box,
-                                   RunReportView& report, std::string suggest_host, keywords::ExpansionPace pace,
-                                   QObject* parent)
+                                   RunReportView& report,
+                                   std::function<std::vector<keywords::SuggestionService>()> services,
+                                   keywords::ExpansionPace pace, QObject* parent)
     : QObject(parent), long_tail_box_(long_tail_box), main_keyword_box_(main_keyword_box), report_(report),
-      suggest_host_(std::move(suggest_host)), pace_(pace) {
+      services_(std::move(services)), pace_(pace) {
     further_ = make_action(this, ui_texts::expand_further());
     letters_ = make_action(this, ui_texts::expand_letters());
     stop_ = make_action(this, ui_texts::expand_stop());
@@ -78,7 +79,7 @@ void LongTailCommands::start(std::vector<std::string> queries) {
         answered(answer, progress);
     };
     calls.ended = [this](keywords::ExpansionEnd) { ended(); };
-    job_ = std::make_unique<keywords::ExpansionJob>(std::move(queries), suggest_host_, std::move(calls), pace_);
+    job_ = std::make_unique<keywords::ExpansionJob>(std::move(queries), services_(), std::move(calls), pace_);
 }
 
 void LongTailCommands::answered(const keywords::SuggestionAnswer& answer, keywords::ExpansionProgress progress) {

@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +26,8 @@ class LongTailCommands : public QObject {
 public:
     // Installs the menu on `long_tail_box` (编辑框1); `main_keyword_box` is 编辑框3.
     LongTailCommands(QPlainTextEdit& long_tail_box, const QPlainTextEdit& main_keyword_box, RunReportView& report,
-                     std::string suggest_host, keywords::ExpansionPace pace, QObject* parent);
+                     std::function<std::vector<keywords::SuggestionService>()> services, keywords::ExpansionPace pace,
+                     QObject* parent);
     // Ends a command that runs, its request under way too.
     ~LongTailCommands() override;
 
@@ -41,7 +43,8 @@ private:
     QPlainTextEdit& long_tail_box_;
     const QPlainTextEdit& main_keyword_box_;
     RunReportView& report_;
-    const std::string suggest_host_;
+    // The suggestion services of the engines chosen when a command starts.
+    const std::function<std::vector<keywords::SuggestionService>()> services_;
     const keywords::ExpansionPace pace_;
     QAction* further_ = nullptr;
     QAction* letters_ = nullptr;

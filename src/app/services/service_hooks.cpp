@@ -6,7 +6,9 @@
 
 #include <memory>
 
+#include "app/services/suggestion_services.h"
 #include "app/window/box_text.h"
+#include "app/window/engine_choice.h"
 #include "app/window/gbk_qstring.h"
 #include "app/window/message_box.h"
 #include "app/window/run_report_view.h"
@@ -74,8 +76,9 @@ MainWindowHooks service_hooks(std::function<void()> end_program) {
     hooks.expand_keywords = [services](MainWindow& window) {
         if (!services->expansion) {
             services->boxes = std::make_unique<WindowKeywordBoxes>(window);
-            services->expansion =
-                std::make_unique<keywords::KeywordExpansion>(*services->boxes, window.config().suggest_host);
+            services->expansion = std::make_unique<keywords::KeywordExpansion>(*services->boxes, [&window] {
+                return suggestion_services(window.engine_choice().chosen(), window.config());
+            });
         }
         services->expansion->expand_keywords();
     };

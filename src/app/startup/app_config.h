@@ -3,6 +3,8 @@
 // What the main window and its runs are pointed at. The program uses the addresses it
 // was built with; tests hand in loopback ones.
 
+#include <functional>
+#include <map>
 #include <string>
 
 #include "harvest/run_context.h"
@@ -22,6 +24,9 @@ struct AppConfig {
     bool program_dir_usable = true;
     // The pace of the long-tail box's commands.
     keywords::ExpansionPace expansion_pace;
+    // The other engines' suggestion services by short name, where they are not at the
+    // built-in address.
+    std::map<std::string, std::string, std::less<>> suggest_services{};
 };
 
 // The addresses of the build and the program folder: the executable's own when it is a

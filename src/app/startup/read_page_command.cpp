@@ -119,17 +119,17 @@ int read_page_command(const std::vector<std::string>& arguments, std::string_vie
         err << "无法读取文件：" << request->file << '\n';
         return 2;
     }
-    // The user's rules stand for today's engine, as in a run.
-    std::shared_ptr<const harvest::UserRules> rules;
-    if (request->engine == &engines::baidu_engine()) {
-        harvest::RulesFile file = harvest::read_rules_file(program_dir);
-        if (file.problem) {
-            err << text::ansi_to_utf8(harvest::rules_file_path(program_dir)) << " 第 " << file.problem->line
-                << " 行不是可用的规则\n";
-            return 2;
-        }
-        rules = std::make_shared<const harvest::UserRules>(std::move(file.rules));
+    // The user's rules for this engine, as in a run.
+    harvest::RulesFile file = harvest::read_rules_file(program_dir);
+    if (file.problem) {
+        err << text::ansi_to_utf8(harvest::rules_file_path(program_dir)) << " 第 " << file.problem->line
+            << " 行不是可用的规则\n";
+        return 2;
     }
+    const engines::EngineProfile& engine = *request->engine;
+    const std::shared_ptr<const harvest::UserRules> rules =
+        harvest::rules_for_engine(std::make_shared<const harvest::UserRules>(std::move(file.rules)), engine.short_name,
+                                  text::utf8_to_ansi(engine.name_utf8), engine.read_entries == nullptr);
     harvest::EntryRules entry_rules(rules, request->engine->read_entries);
     web::PageFetch page;
     page.status = 200;

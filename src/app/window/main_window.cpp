@@ -17,8 +17,10 @@
 #include "app/result_list/result_tools.h"
 #include "app/services/long_tail_commands.h"
 #include "app/services/search_rules.h"
+#include "app/services/suggestion_services.h"
 #include "app/window/box_text.h"
 #include "app/window/close_question.h"
+#include "app/window/engine_choice.h"
 #include "app/window/gbk_qstring.h"
 #include "app/window/input_hold.h"
 #include "app/window/notes_window.h"
@@ -90,8 +92,9 @@ MainWindow::MainWindow(AppConfig config, MainWindowHooks hooks, QWidget* parent)
     connect_events();
     connect_runs();
     install_result_list_commands(*this);
-    long_tail_commands_ = new LongTailCommands(*long_tail_box_, *main_keyword_box_, *run_report_, config_.suggest_host,
-                                               config_.expansion_pace, this);
+    long_tail_commands_ = new LongTailCommands(
+        *long_tail_box_, *main_keyword_box_, *run_report_,
+        [this] { return suggestion_services(engine_choice_->chosen(), config_); }, config_.expansion_pace, this);
     main_window_created();
 }
 
@@ -136,6 +139,7 @@ void MainWindow::build_controls() {
     progress_bar_ = place(new ProgressBar(this), "进度条1", {264, 456, 504, 48});
     make_label(this, "标签2", ui_texts::threads_heading(), {8, 496, 48, 32});
     thread_count_box_ = make_line_box(this, "编辑框4", {}, {64, 496, 88, 24});
+    engine_choice_ = place(new EngineChoice(this), "按钮_引擎", {160, 490, 92, 22});
     make_label(this, "标签5", ui_texts::current_version_heading(), {288, 519, 56, 16});
     current_version_label_ = make_label(this, "标签6", ui_texts::current_version(), {352, 518, 48, 16});
     make_label(this, "标签7", ui_texts::latest_version_heading(), {456, 512, 56, 24});
@@ -177,7 +181,8 @@ void MainWindow::connect_runs() {
         if (rules)
             runs_.search({.long_tail = box_text(*long_tail_box_),
                           .thread_count = box_text(*thread_count_box_),
-                          .user_rules = std::move(*rules)});
+                          .user_rules = std::move(*rules),
+                          .engines = engine_choice_->chosen()});
         // Search is disabled now, and Qt would hand the focus to the next button
         // (去重复), where a stray Space or Enter would act.
         result_view_->setFocus(Qt::OtherFocusReason);

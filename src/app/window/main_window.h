@@ -24,6 +24,7 @@ class QTreeView;
 
 namespace app {
 
+class EngineChoice;
 class InputHold;
 class LongTailCommands;
 class MainWindow;
@@ -58,6 +59,7 @@ public:
     QPlainTextEdit& main_keyword_box() { return *main_keyword_box_; }   // 编辑框3
     QLineEdit& pages_box() { return *pages_box_; }                      // 编辑框2
     QLineEdit& thread_count_box() { return *thread_count_box_; }        // 编辑框4
+    EngineChoice& engine_choice() { return *engine_choice_; }           // 按钮_引擎
     QLabel& status_label() { return *status_label_; }                   // 标签1
     QLabel& current_version_label() { return *current_version_label_; } // 标签6
     QLabel& latest_version_label() { return *latest_version_label_; }   // 标签8
@@ -114,6 +116,7 @@ private:
     QPlainTextEdit* long_tail_box_ = nullptr;
     QPlainTextEdit* main_keyword_box_ = nullptr;
     QLineEdit* pages_box_ = nullptr;
+    EngineChoice* engine_choice_ = nullptr;
     QLineEdit* thread_count_box_ = nullptr;
     QLabel* status_label_ = nullptr;
     QLabel* current_version_label_ = nullptr;

@@ -37,6 +37,20 @@ std::string interval_seconds(double seconds) {
     return std::to_string(std::llround(seconds));
 }
 
+// One engine's share of a run on several: its name and counts, its interval and wait.
+std::string engine_line(const harvest::EngineReport& engine) {
+    std::string line = engine.name + ui_texts::report_pages() + number(engine.pages) + ui_texts::report_entries() +
+                       number(engine.entries) + ui_texts::report_no_results() + number(engine.no_results) +
+                       ui_texts::report_unrecognised() + number(engine.unrecognised) + ui_texts::report_blocked() +
+                       number(engine.blocked) + ui_texts::report_failed() + number(engine.failed) +
+                       ui_texts::report_rows() + number(engine.rows);
+    if (engine.interval_seconds > 0)
+        line += ui_texts::report_interval() + interval_seconds(engine.interval_seconds) + ui_texts::report_seconds();
+    if (engine.wait_seconds > 0)
+        line += ui_texts::report_wait() + number(engine.wait_seconds) + ui_texts::report_seconds();
+    return line;
+}
+
 } // namespace
 
 std::string report_line(const harvest::RunReport* run, const SuggestionTally& suggestions,
@@ -64,6 +78,9 @@ std::string report_line(const harvest::RunReport* run, const SuggestionTally& su
 
 QString report_tooltip(const harvest::RunReport* run, const SuggestionTally& suggestions) {
     QStringList lines;
+    if (run)
+        for (const harvest::EngineReport& engine : run->engines)
+            lines << gbk_to_qstring(engine_line(engine));
     if (run && run->finished && run->unrecognised > 0)
         lines << gbk_to_qstring(ui_texts::format_changed() + number(run->unrecognised) +
                                 ui_texts::format_changed_suffix());

@@ -26,8 +26,9 @@ struct SuggestionTally {
 std::string report_line(const harvest::RunReport* run, const SuggestionTally& suggestions,
                         std::optional<keywords::ExpansionProgress> expansion = std::nullopt);
 
-// The tooltip: the last problems of the run and of the suggestion requests, newest first,
-// one a line, after a note on the page format when a finished run met unrecognised pages.
+// The tooltip: each engine's counts, back-off wait and interval when the run asks several;
+// a note on the page format when a finished run met unrecognised pages; then the last
+// problems of the run and of the suggestion requests, newest first, one a line.
 // Rich text with every network text escaped, so that nothing from a page becomes markup.
 QString report_tooltip(const harvest::RunReport* run, const SuggestionTally& suggestions);
 
