@@ -6,7 +6,9 @@
 //
 // Every time is divided by TIME_SCALE (back-off, row pause, end-of-run wait, the engine's
 // rate and penalty), so two simulated hours take two minutes. Each R runs twice: with the
-// pace the tool learns after a blocked page, and with the back-off alone.
+// pace the tool learns after a blocked page, and with the back-off alone. A third case
+// asks three such engines side by side, with limits of 10, 20 and 5 pages a minute, each
+// with its own pace.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,6 +26,7 @@
 
 #include <unistd.h>
 
+#include "harvest/page_source.h"
 #include "harvest/run_settings.h"
 #include "harvest/run_state.h"
 #include "harvest/session_pace.h"
@@ -49,8 +53,8 @@ Clock::duration scaled(double simulated_ms) {
 // The engine: a token bucket that starts full and fills on while it penalises.
 class TokenBucketEngine {
 public:
-    explicit TokenBucketEngine(double pages_a_minute)
-        : per_real_ms_(pages_a_minute * TIME_SCALE / 60000), last_(Clock::now()),
+    explicit TokenBucketEngine(double pages_a_minute, std::string tag = "p")
+        : per_real_ms_(pages_a_minute * TIME_SCALE / 60000), tag_(std::move(tag)), last_(Clock::now()),
           server_([this](const test_support::RecordedRequest&) { return answer(); }) {}
 
     std::string host_port() const { return server_.host_port(); }
@@ -79,12 +83,13 @@ private:
             return test_support::Reply::text("<html><head><title>\xE7\x99\xBE\xE5\xBA\xA6\xE5\xAE\x89\xE5\x85\xA8"
                                              "\xE9\xAA\x8C\xE8\xAF\x81</title></head></html>",
                                              "text/html; charset=utf-8");
-        const std::string n = std::to_string(page);
-        return test_support::Reply::text(test_support::result_page({"p" + n + "a.example", "p" + n + "b.example"}),
+        const std::string n = tag_ + std::to_string(page);
+        return test_support::Reply::text(test_support::result_page({n + "a.example", n + "b.example"}),
                                          "text/html; charset=utf-8");
     }
 
     const double per_real_ms_;
+    const std::string tag_; // sites of its own, so no engine's entry is another's
     std::mutex mutex_;
     double tokens_ = BURST;
     Clock::time_point last_;
@@ -112,6 +117,23 @@ private:
     mutable std::mutex mutex_;
     harvest::RunReport last_;
 };
+
+harvest::RunSettings scaled_settings(bool learn_pace) {
+    harvest::RunSettings settings;
+    settings.row_pause /= TIME_SCALE;
+    settings.end_wait /= TIME_SCALE;
+    settings.first_back_off /= TIME_SCALE;
+    settings.longest_back_off /= TIME_SCALE;
+    settings.learn_pace = learn_pace;
+    return settings;
+}
+
+std::string keyword_list() {
+    std::string long_tail;
+    for (int k = 0; k < 100000; ++k)
+        long_tail += "k" + std::to_string(k) + "\r\n";
+    return long_tail;
+}
 
 // One run of the program's keyword loop for two simulated hours; R is the benchmark's argument.
 void pacing_run(benchmark::State& state, bool learn_pace) {
@@ -158,6 +180,54 @@ void pacing_run(benchmark::State& state, bool learn_pace) {
     state.counters["interval_s"] = interval_ms * TIME_SCALE / 1000; // simulated seconds
 }
 
+// Three engines side by side in one run for two simulated hours.
+void BM_three_engines(benchmark::State& state) {
+    const std::vector<double> limits = {10, 20, 5};
+    const harvest::RunSettings settings = scaled_settings(true);
+    const std::string long_tail = keyword_list();
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("pacing_bench_engines_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+
+    harvest::RunReport report;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<TokenBucketEngine>> engines;
+        std::vector<std::unique_ptr<std::mutex>> locks;
+        std::vector<std::unique_ptr<harvest::SessionPace>> paces;
+        harvest::SharedRunState run_state;
+        std::mutex unused_lock;
+        Host host;
+        run::KeywordRun run{long_tail, {}, run_state, unused_lock, "", dir.string(), settings};
+        for (std::size_t i = 0; i < limits.size(); ++i) {
+            engines.push_back(std::make_unique<TokenBucketEngine>(limits[i], "e" + std::to_string(i) + "p"));
+            locks.push_back(std::make_unique<std::mutex>());
+            paces.push_back(std::make_unique<harvest::SessionPace>(settings));
+            run.engines.push_back({.source = harvest::todays_page_source(),
+                                   .service = engines.back()->host_port(),
+                                   .name = "e" + std::to_string(i),
+                                   .short_name = "e" + std::to_string(i),
+                                   .result_lock = locks.back().get(),
+                                   .pace = paces.back().get()});
+        }
+        std::jthread harvest([&](std::stop_token stop) { run::run_keywords(run, host, stop); });
+        std::this_thread::sleep_for(scaled(SIMULATED_HOURS * 3600 * 1000));
+        harvest.request_stop();
+        harvest.join();
+        report = host.last();
+    }
+    std::filesystem::remove_all(dir);
+
+    double limit_sum = 0;
+    for (const double limit : limits)
+        limit_sum += limit;
+    const double per_hour = report.entries / SIMULATED_HOURS;
+    state.counters["of_sum_x_60"] = per_hour / (limit_sum * 60);
+    state.counters["blocked"] = report.blocked;
+    state.counters["entries_per_hour"] = per_hour;
+    for (std::size_t i = 0; i < report.engines.size(); ++i)
+        state.counters["e" + std::to_string(i) + "_per_hour"] = report.engines[i].entries / SIMULATED_HOURS;
+}
+
 void BM_paced(benchmark::State& state) {
     pacing_run(state, true);
 }
@@ -167,6 +237,7 @@ void BM_back_off_alone(benchmark::State& state) {
 
 BENCHMARK(BM_paced)->Arg(10)->Arg(20)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_back_off_alone)->Arg(10)->Arg(20)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_three_engines)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 // Keeps the counters of every run by its name ("BM_paced/10").
 class CounterReporter : public benchmark::ConsoleReporter {
@@ -202,6 +273,15 @@ int main(int argc, char** argv) {
                     rate, paced->second["of_R_x_60"], paced->second["blocked"], paced->second["interval_s"],
                     alone->second["of_R_x_60"], alone->second["blocked"], GOAL);
     }
+    const auto engines = reporter.counters.find("BM_three_engines/");
+    const auto one = reporter.counters.find("BM_paced/10");
+    if (engines != reporter.counters.end())
+        std::printf("Three engines (10, 20 and 5 pages a minute) side by side: %.0f pages with entries per simulated "
+                    "hour = %.3f of (10 + 20 + 5) x 60 (goal: at least %.1f); %.0f, %.0f and %.0f per engine; one "
+                    "engine alone at 10: %.0f\n",
+                    engines->second["entries_per_hour"], engines->second["of_sum_x_60"], GOAL,
+                    engines->second["e0_per_hour"], engines->second["e1_per_hour"], engines->second["e2_per_hour"],
+                    one != reporter.counters.end() ? one->second["entries_per_hour"] : 0.0);
     benchmark::Shutdown();
     return 0;
 }

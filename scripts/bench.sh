@@ -154,6 +154,9 @@ pair("CSV export of 1,000,000 rows vs one buffered write (speed)", "results_benc
 pair("deduplicate by domain, 1,000,000 rows vs a hash-set pass (time)", "results_bench", "BM_deduplicate_by_domain", "BM_hash_set_of_hosts", "<= 2", "time")
 counter_beside("pages with entries per hour / (R x 60), R = 10, with the pace vs back-off alone", "pacing_bench", "BM_paced/10", "BM_back_off_alone/10", "of_R_x_60", "blocked", ">= 0.8")
 counter_beside("pages with entries per hour / (R x 60), R = 20, with the pace vs back-off alone", "pacing_bench", "BM_paced/20", "BM_back_off_alone/20", "of_R_x_60", "blocked", ">= 0.8")
+counter("three engines (10, 20, 5 a minute): pages with entries per hour / (35 x 60)", "pacing_bench", "BM_three_engines", "of_sum_x_60", ">= 0.8")
+for index, name in ((1, "Sogou"), (2, "360 Search"), (3, "Shenma"), (4, "Bing")):
+    pair(f"page step, {name} vs today's engine, 100 KB (time)", "engine_pages_bench", f"BM_engine_page_step/{index}", "BM_engine_page_step/0", "<= 2", "time")
 
 header = ("goal", "figure", "baseline", "ratio", "CPU ratio", "target", "")
 widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
