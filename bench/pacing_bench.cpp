@@ -138,16 +138,8 @@ std::string keyword_list() {
 // One run of the program's keyword loop for two simulated hours; R is the benchmark's argument.
 void pacing_run(benchmark::State& state, bool learn_pace) {
     const double pages_a_minute = static_cast<double>(state.range(0));
-    harvest::RunSettings settings;
-    settings.row_pause /= TIME_SCALE;
-    settings.end_wait /= TIME_SCALE;
-    settings.first_back_off /= TIME_SCALE;
-    settings.longest_back_off /= TIME_SCALE;
-    settings.learn_pace = learn_pace;
-
-    std::string long_tail;
-    for (int k = 0; k < 100000; ++k)
-        long_tail += "k" + std::to_string(k) + "\r\n";
+    const harvest::RunSettings settings = scaled_settings(learn_pace);
+    const std::string long_tail = keyword_list();
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("pacing_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);

@@ -43,30 +43,11 @@ bool is_element(const harvest::StartTag& tag, std::string_view name, std::string
     return class_word.empty() || (tag.class_value && harvest::has_class_word(*tag.class_value, class_word));
 }
 
-std::vector<Element> elements_where(std::string_view markup, const TagTest& wanted) {
-    std::vector<Element> elements;
-    std::size_t i = 0;
-    while ((i = markup.find('<', i)) != std::string_view::npos) {
-        const std::optional<harvest::StartTag> tag = harvest::read_start_tag(markup, i);
-        if (!tag) {
-            ++i;
-            continue;
-        }
-        if (!wanted(*tag)) {
-            i = tag->end;
-            continue;
-        }
-        Element element{*tag, {}, harvest::element_end(markup, *tag)};
-        if (!tag->self_closing && !harvest::is_void_element(tag->name))
-            element.content = harvest::element_content(markup, tag->end, tag->name);
-        i = element.end;
-        elements.push_back(element);
-    }
-    return elements;
-}
+namespace {
 
-std::optional<Element> first_element_where(std::string_view markup, const TagTest& wanted) {
-    std::size_t i = 0;
+// The first element at or after `from` whose start tag passes `wanted`.
+std::optional<Element> next_element(std::string_view markup, std::size_t from, const TagTest& wanted) {
+    std::size_t i = from;
     while ((i = markup.find('<', i)) != std::string_view::npos) {
         const std::optional<harvest::StartTag> tag = harvest::read_start_tag(markup, i);
         if (!tag) {
@@ -82,6 +63,19 @@ std::optional<Element> first_element_where(std::string_view markup, const TagTes
         i = tag->end;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::vector<Element> elements_where(std::string_view markup, const TagTest& wanted) {
+    std::vector<Element> elements;
+    for (auto element = next_element(markup, 0, wanted); element; element = next_element(markup, element->end, wanted))
+        elements.push_back(*element);
+    return elements;
+}
+
+std::optional<Element> first_element_where(std::string_view markup, const TagTest& wanted) {
+    return next_element(markup, 0, wanted);
 }
 
 std::optional<std::string> address_attribute(std::string_view markup, const Element& element, std::string_view name) {
