@@ -85,15 +85,12 @@ harvest::FoundEntries read_entries(std::string_view page_text) {
     const auto containers =
         elements_where(page, [](const harvest::StartTag& tag) { return is_element(tag, "li", "b_algo"); });
     for (const Element& container : containers) {
-        const auto heading =
-            first_element_where(container.content, [](const harvest::StartTag& tag) { return is_element(tag, "h2"); });
-        if (!heading)
+        const auto title =
+            title_link(container.content, [](const harvest::StartTag& tag) { return is_element(tag, "h2"); });
+        if (!title)
             continue;
-        const auto link =
-            first_element_where(heading->content, [](const harvest::StartTag& tag) { return is_element(tag, "a"); });
-        if (!link)
-            continue;
-        std::optional<std::string> address = address_attribute(heading->content, *link, "href");
+        const Element& link = title->link;
+        std::optional<std::string> address = address_attribute(title->heading, link, "href");
         if (address && is_redirect(*address)) {
             address = redirect_target(*address);
             if (!address) {
@@ -102,7 +99,7 @@ harvest::FoundEntries read_entries(std::string_view page_text) {
             }
         }
         if (address)
-            add_entry(found, *address, link->content, {});
+            add_entry(found, *address, link.content, {});
     }
     return found;
 }

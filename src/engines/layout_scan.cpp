@@ -78,6 +78,17 @@ std::optional<Element> first_element_where(std::string_view markup, const TagTes
     return next_element(markup, 0, wanted);
 }
 
+std::optional<TitleLink> title_link(std::string_view container, const TagTest& heading) {
+    const auto found = first_element_where(container, heading);
+    if (!found)
+        return std::nullopt;
+    const auto link =
+        first_element_where(found->content, [](const harvest::StartTag& tag) { return is_element(tag, "a"); });
+    if (!link)
+        return std::nullopt;
+    return TitleLink{found->content, *link};
+}
+
 std::optional<std::string> address_attribute(std::string_view markup, const Element& element, std::string_view name) {
     const std::optional<std::string_view> value = harvest::attribute_value(markup, element.tag, name);
     if (!value)
@@ -100,19 +111,18 @@ std::optional<std::string> first_attribute_anywhere(std::string_view markup, std
     return std::nullopt;
 }
 
-EntryOutcome add_entry(harvest::FoundEntries& found, std::string_view address, std::string_view title_markup,
-                       std::string_view redirect_host) {
+void add_entry(harvest::FoundEntries& found, std::string_view address, std::string_view title_markup,
+               std::string_view redirect_host) {
     const std::optional<std::string> site = harvest::site_from_address(address);
     if (!site)
-        return EntryOutcome::no_address;
+        return;
     if (!redirect_host.empty() && text::equals_ignore_case(*site, redirect_host)) {
         ++found.redirects_skipped;
-        return EntryOutcome::redirect_only;
+        return;
     }
     found.entries.push_back({harvest::site_from_display(*site),
                              harvest::clean_title(harvest::visible_text(title_markup)), std::string(address)});
     found.rule = results::RULE_ENGINE_LAYOUT;
-    return EntryOutcome::listed;
 }
 
 std::vector<std::string> json_member_strings(std::string_view json, std::string_view key) {

@@ -40,14 +40,19 @@ std::optional<std::string> address_attribute(std::string_view markup, const Elem
 // The first value of attribute `name` written anywhere in `markup`, entities decoded.
 std::optional<std::string> first_attribute_anywhere(std::string_view markup, std::string_view name);
 
-// How an entry's address was found.
-enum class EntryOutcome { listed, redirect_only, no_address };
+// The first link inside the container's first heading that passes `heading`: the link and
+// the heading's markup it lies in (its attributes are read there).
+struct TitleLink {
+    std::string_view heading;
+    Element link;
+};
+std::optional<TitleLink> title_link(std::string_view container, const TagTest& heading);
 
 // Adds the entry of `address` (GBK, decoded) titled by `title_markup` to `found`, unless
 // the address is no http(s) one or `redirect_host` (the engine's own) is its host, which
 // is counted as an entry without a real address.
-EntryOutcome add_entry(harvest::FoundEntries& found, std::string_view address, std::string_view title_markup,
-                       std::string_view redirect_host);
+void add_entry(harvest::FoundEntries& found, std::string_view address, std::string_view title_markup,
+               std::string_view redirect_host);
 
 // The strings of every member `key` in a JSON text, in order (JSON escapes decoded, as GBK).
 std::vector<std::string> json_member_strings(std::string_view json, std::string_view key);

@@ -24,20 +24,17 @@ harvest::FoundEntries read_entries(std::string_view page_text) {
     const auto containers =
         elements_where(page, [](const harvest::StartTag& tag) { return is_element(tag, "li", "res-list"); });
     for (const Element& container : containers) {
-        const auto heading = first_element_where(
-            container.content, [](const harvest::StartTag& tag) { return is_element(tag, "h3", "res-title"); });
-        if (!heading)
+        const auto title = title_link(container.content,
+                                      [](const harvest::StartTag& tag) { return is_element(tag, "h3", "res-title"); });
+        if (!title)
             continue;
-        const auto link =
-            first_element_where(heading->content, [](const harvest::StartTag& tag) { return is_element(tag, "a"); });
-        if (!link)
-            continue;
-        std::optional<std::string> address = address_attribute(heading->content, *link, "data-mdurl");
+        const Element& link = title->link;
+        std::optional<std::string> address = address_attribute(title->heading, link, "data-mdurl");
         if (!address || address->empty())
-            address = address_attribute(heading->content, *link, "href");
+            address = address_attribute(title->heading, link, "href");
         if (!address)
             continue;
-        add_entry(found, *address, link->content, REDIRECT_HOST);
+        add_entry(found, *address, link.content, REDIRECT_HOST);
     }
     return found;
 }

@@ -48,16 +48,13 @@ harvest::FoundEntries read_entries(std::string_view page_text) {
     for (const Element& container : containers) {
         if (text::contains(container.content, "special-wrap"))
             continue;
-        const auto heading = first_element_where(container.content, [](const harvest::StartTag& tag) {
+        const auto title = title_link(container.content, [](const harvest::StartTag& tag) {
             return is_element(tag, "h3", "pt") || is_element(tag, "h3", "vr-title");
         });
-        if (!heading)
+        if (!title)
             continue;
-        const auto link =
-            first_element_where(heading->content, [](const harvest::StartTag& tag) { return is_element(tag, "a"); });
-        if (!link)
-            continue;
-        const std::string href = address_attribute(heading->content, *link, "href").value_or(std::string());
+        const Element& link = title->link;
+        const std::string href = address_attribute(title->heading, link, "href").value_or(std::string());
         std::optional<std::string> address = href;
         if (is_redirect(href)) {
             address = first_attribute_anywhere(container.content, "data-url");
@@ -68,7 +65,7 @@ harvest::FoundEntries read_entries(std::string_view page_text) {
                 continue;
             }
         }
-        add_entry(found, *address, link->content, REDIRECT_HOST);
+        add_entry(found, *address, link.content, REDIRECT_HOST);
     }
     return found;
 }
