@@ -166,18 +166,23 @@ void append_utf8(std::string& out, std::string_view gbk) {
     out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
-void append_csv_header(std::string& out, bool utf8) {
+void append_csv_header(std::string& out, bool utf8, std::span<const std::string> extra_headers) {
     for (const ExportColumn& column : export_columns) {
         if (&column != &export_columns.front())
             out += ',';
         ConvertedText none;
         append_csv_text(out, column.header(), utf8, none);
     }
+    for (const std::string& header : extra_headers) {
+        out += ',';
+        ConvertedText none;
+        append_csv_text(out, header, utf8, none);
+    }
     out += "\r\n";
 }
 
 void append_csv_row(std::string& out, const ResultRow& row, std::string_view domain_utf8, bool utf8,
-                    ConversionMemo& last) {
+                    ConversionMemo& last, std::span<const Cell> extra) {
     for (std::size_t i = 0; i < export_columns.size(); ++i) {
         if (i > 0)
             out += ',';
@@ -199,10 +204,21 @@ void append_csv_row(std::string& out, const ResultRow& row, std::string_view dom
             break;
         }
     }
+    for (const Cell& cell : extra) {
+        out += ',';
+        if (cell.kind == CellKind::count) {
+            if (cell.count > 0)
+                append_number(out, cell.count);
+        } else {
+            ConvertedText none;
+            append_csv_text(out, cell.text, utf8, none);
+        }
+    }
     out += "\r\n";
 }
 
-void append_json_line(std::string& out, const ResultRow& row, std::string_view domain_utf8, ConversionMemo& last) {
+void append_json_line(std::string& out, const ResultRow& row, std::string_view domain_utf8, ConversionMemo& last,
+                      std::span<const std::string> extra_headers, std::span<const Cell> extra) {
     static const auto keys = [] {
         std::vector<std::string> utf8_keys;
         for (const ExportColumn& column : export_columns)
@@ -231,6 +247,16 @@ void append_json_line(std::string& out, const ResultRow& row, std::string_view d
             append_json_string(out, cell.text);
             break;
         }
+    }
+    for (std::size_t i = 0; i < extra.size() && i < extra_headers.size(); ++i) {
+        out += ',';
+        ConvertedText none;
+        append_json_text(out, extra_headers[i], none);
+        out += ':';
+        if (extra[i].kind == CellKind::count)
+            append_number(out, extra[i].count);
+        else
+            append_json_text(out, extra[i].text, none);
     }
     out += "}\n";
 }

@@ -6,6 +6,7 @@
 // give it.
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,10 +36,13 @@ struct ConvertedText {
 };
 using ConversionMemo = std::array<ConvertedText, std::tuple_size_v<decltype(export_columns)>>;
 
-void append_csv_header(std::string& out, bool utf8);
+// `extra_headers` (GBK) and `extra` (text or count cells, one per header) are columns after
+// the export's own, for rows that carry more than the list's (the history's dates).
+void append_csv_header(std::string& out, bool utf8, std::span<const std::string> extra_headers = {});
 void append_csv_row(std::string& out, const ResultRow& row, std::string_view domain_utf8, bool utf8,
-                    ConversionMemo& memo);
-void append_json_line(std::string& out, const ResultRow& row, std::string_view domain_utf8, ConversionMemo& memo);
+                    ConversionMemo& memo, std::span<const Cell> extra = {});
+void append_json_line(std::string& out, const ResultRow& row, std::string_view domain_utf8, ConversionMemo& memo,
+                      std::span<const std::string> extra_headers = {}, std::span<const Cell> extra = {});
 // The result list's own columns, tab-separated, quoted as spreadsheets read them back; CR LF.
 void append_whole_row(std::string& out, const ResultRow& row);
 

@@ -4,15 +4,14 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <condition_variable>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 #include "platform/staged_file.h"
 #include "results/export_columns.h"
 #include "results/results_texts.h"
+#include "results/workbook_rows.h"
 #include "text/code_page.h"
 
 namespace results {
@@ -119,20 +118,6 @@ bool write_text_rows(platform::StagedFile& file, const std::vector<ResultRow>& r
     return finished;
 }
 
-std::string utf8_of(std::string_view gbk) {
-    std::string out;
-    append_utf8(out, gbk);
-    return out;
-}
-
-std::optional<int> decimal(std::string_view text) {
-    if (text.empty() || text.size() >= 10 || text.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    int number = 0;
-    std::from_chars(text.data(), text.data() + text.size(), number);
-    return number;
-}
-
 // Writes the workbook over the staged file by name; false when cancelled.
 bool write_workbook(platform::StagedFile& file, const std::vector<ResultRow>& rows, const DomainKeys& keys,
                     const ExportProgress& progress) {
@@ -156,9 +141,7 @@ bool write_workbook(platform::StagedFile& file, const std::vector<ResultRow>& ro
         if (error == LXW_NO_ERROR)
             error = result;
     };
-    for (std::size_t column = 0; column < export_columns.size(); ++column)
-        note(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(column),
-                                    utf8_of(export_columns[column].header()).c_str(), nullptr));
+    note(write_sheet_header(sheet));
     std::string host;
     for (std::size_t i = 0; i < rows.size() && error == LXW_NO_ERROR; ++i) {
         if (i % rows_per_block == 0 && i > 0 && !report(progress, i)) {
@@ -166,33 +149,7 @@ bool write_workbook(platform::StagedFile& file, const std::vector<ResultRow>& ro
             return false;
         }
         const ResultRow& row = rows[i];
-        const auto at = static_cast<lxw_row_t>(i + 1);
-        const std::string domain(keys.domain_key(row.site_url, host));
-        for (std::size_t c = 0; c < export_columns.size(); ++c) {
-            const auto column = static_cast<lxw_col_t>(c);
-            const Cell cell = export_columns[c].cell(row, domain);
-            switch (cell.kind) {
-            case CellKind::index:
-                // A number, so the sheet sorts by it.
-                if (const auto number = decimal(cell.text)) {
-                    note(worksheet_write_number(sheet, at, column, *number, nullptr));
-                    break;
-                }
-                [[fallthrough]];
-            case CellKind::text:
-                if (!cell.text.empty())
-                    note(worksheet_write_string(sheet, at, column, utf8_of(cell.text).c_str(), nullptr));
-                break;
-            case CellKind::count:
-                if (cell.count > 0)
-                    note(worksheet_write_number(sheet, at, column, cell.count, nullptr));
-                break;
-            case CellKind::domain:
-                if (!cell.text.empty())
-                    note(worksheet_write_string(sheet, at, column, std::string(cell.text).c_str(), nullptr));
-                break;
-            }
-        }
+        note(write_sheet_row(sheet, static_cast<lxw_row_t>(i + 1), row, keys.domain_key(row.site_url, host)));
     }
     note(workbook_close(workbook));
     if (error != LXW_NO_ERROR)
