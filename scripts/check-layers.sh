@@ -2,7 +2,7 @@
 # Fails on an include that points up the layers, on Qt Gui / Widgets below the app, or
 # on a Windows header or a test of the system (_WIN32) outside src/platform.
 # Layers: app -> run -> engines -> harvest, keywords, update -> results, web -> text -> platform
-# (harvest also uses results). Only the app, and platform/shell.cpp, may use Qt Gui.
+# (harvest also uses results); the history (history -> results) serves run and app. Only the app, and platform/shell.cpp, may use Qt Gui.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 qt_include=$(pkg-config --variable=includedir Qt6Core 2>/dev/null || echo /usr/include/x86_64-linux-gnu/qt6)
@@ -12,12 +12,13 @@ declare -A allowed=(
     [text]="text platform"
     [web]="web text platform"
     [results]="results text platform"
+    [history]="history results text platform"
     [harvest]="harvest results web text platform"
     [keywords]="keywords web text platform"
     [update]="update web text platform"
     [engines]="engines harvest keywords results web text platform"
-    [run]="run engines harvest keywords results web text platform"
-    [app]="app run engines harvest keywords update results web text platform"
+    [run]="run engines harvest history keywords results web text platform"
+    [app]="app run engines harvest history keywords update results web text platform"
 )
 
 failures=0

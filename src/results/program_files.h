@@ -16,6 +16,11 @@ SITEHARVEST_GBK_TEXT(results_suffix, u8".txt")
 // The journal of rows not yet saved, and the lock of the process that keeps it.
 SITEHARVEST_GBK_TEXT(journal, u8"未保存的网址.txt")
 SITEHARVEST_GBK_TEXT(journal_lock, u8"未保存的网址.lock")
+// The history of every run, its write lock, and the mark of a damaged one moved aside
+// ("采集历史.db.损坏-<date>").
+SITEHARVEST_GBK_TEXT(history, u8"采集历史.db")
+SITEHARVEST_GBK_TEXT(history_lock, u8"采集历史.lock")
+SITEHARVEST_GBK_TEXT(history_damaged_mark, u8".损坏-")
 
 // "搜索结果N.txt" as a user reads it.
 inline std::string results_pattern() {

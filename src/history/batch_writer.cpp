@@ -1,0 +1,183 @@
+#include "history/batch_writer.h"
+
+#include <chrono>
+#include <thread>
+#include <type_traits>
+
+#include "history/sqlite_db.h"
+#include "platform/folder_lock.h"
+#include "results/domain_keys.h"
+#include "text/code_page.h"
+
+namespace history {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a batch waits for another process's transaction before it fails.
+constexpr auto lock_patience = 10s;
+// Jobs written between two checkpoints: about SQLite's own automatic one, made by us
+// under the write lock.
+constexpr std::int64_t jobs_per_checkpoint = 2000;
+
+std::string utf8(std::string_view gbk) {
+    return text::ansi_to_utf8(gbk);
+}
+
+template <class> inline constexpr bool always_false = false;
+
+} // namespace
+
+std::unique_ptr<platform::FolderLock> take_write_lock(const std::string& gbk_lock_path) {
+    const auto give_up = std::chrono::steady_clock::now() + lock_patience;
+    for (;;) {
+        platform::FolderLock::Outcome outcome{};
+        if (auto lock = platform::FolderLock::take(gbk_lock_path, outcome))
+            return lock;
+        if (outcome == platform::FolderLock::Outcome::failed || std::chrono::steady_clock::now() > give_up)
+            return nullptr;
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+BatchWriter::BatchWriter(std::string utf8_path, std::string gbk_lock_path)
+    : path_(std::move(utf8_path)), lock_path_(std::move(gbk_lock_path)) {}
+
+BatchWriter::~BatchWriter() = default;
+
+bool BatchWriter::fail(const std::string& reason) {
+    error_ = text::utf8_to_ansi(reason);
+    return false;
+}
+
+bool BatchWriter::ready() {
+    if (db_)
+        return true;
+    std::string error;
+    int code = 0;
+    std::unique_ptr<Database> db = Database::open(path_, Database::Open::read_write, error, code);
+    if (!db)
+        return fail(error);
+    // Checkpoints are ours, under the write lock; none is made by a commit on its own.
+    // The log is cut back to a few megabytes after each checkpoint.
+    if (!db->execute("PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0; PRAGMA journal_size_limit=4194304"))
+        return fail(db->last_error());
+    upsert_site_ =
+        db->prepare("INSERT INTO sites(site, domain, title, keyword, page, rank, engine, first_seen, last_seen, times) "
+                    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?8, 1) "
+                    "ON CONFLICT(site) DO UPDATE SET last_seen=max(last_seen, excluded.last_seen), times=times+1");
+    touch_site_ = db->prepare("UPDATE sites SET last_seen=max(last_seen, ?2), times=times+1 WHERE site=?1");
+    insert_run_ = db->prepare("INSERT INTO runs(started, keywords, pages, engines) VALUES(?1, ?2, ?3, ?4)");
+    update_run_ =
+        db->prepare("UPDATE runs SET ended=?2, keywords_done=?3, pages_requested=?4, entries=?5, no_results=?6, "
+                    "unrecognised=?7, blocked=?8, failed=?9, rows=?10, already_harvested=?11 WHERE id=?1");
+    upsert_pace_ = db->prepare("INSERT INTO pace(engine, interval_ms, updated) VALUES(?1, ?2, ?3) "
+                               "ON CONFLICT(engine) DO UPDATE SET interval_ms=excluded.interval_ms, "
+                               "updated=excluded.updated");
+    if (!upsert_site_ || !touch_site_ || !insert_run_ || !update_run_ || !upsert_pace_)
+        return fail(db->last_error());
+    keys_ = std::make_unique<results::DomainKeys>();
+    db_ = std::move(db);
+    return true;
+}
+
+bool BatchWriter::write(const std::deque<Job>& batch) {
+    if (!ready())
+        return false;
+    const std::unique_ptr<platform::FolderLock> lock = take_write_lock(lock_path_);
+    if (!lock)
+        return fail("locked");
+    if (!db_->execute("BEGIN IMMEDIATE"))
+        return fail(db_->last_error());
+    for (const Job& job : batch) {
+        if (!apply(job)) {
+            const std::string reason = db_->last_error();
+            db_->execute("ROLLBACK");
+            return fail(reason);
+        }
+    }
+    if (!db_->execute("COMMIT")) {
+        const std::string reason = db_->last_error();
+        db_->execute("ROLLBACK");
+        return fail(reason);
+    }
+    jobs_since_checkpoint_ += static_cast<std::int64_t>(batch.size());
+    if (jobs_since_checkpoint_ >= jobs_per_checkpoint) {
+        jobs_since_checkpoint_ = 0;
+        db_->execute("PRAGMA wal_checkpoint(PASSIVE)");
+    }
+    return true;
+}
+
+void BatchWriter::checkpoint() {
+    if (!db_ || jobs_since_checkpoint_ == 0)
+        return;
+    if (const std::unique_ptr<platform::FolderLock> lock = take_write_lock(lock_path_)) {
+        db_->execute("PRAGMA wal_checkpoint(PASSIVE)");
+        jobs_since_checkpoint_ = 0;
+    }
+}
+
+bool BatchWriter::apply(const Job& job) {
+    return std::visit(
+        [this](const auto& it) -> bool {
+            using Kind = std::decay_t<decltype(it)>;
+            if constexpr (std::is_same_v<Kind, jobs::Row>) {
+                std::string domain_buffer;
+                const std::string domain(keys_->domain_key(it.row.site_url, domain_buffer));
+                return upsert_site_->bind(1, utf8(it.row.site_url))
+                    .bind(2, domain)
+                    .bind(3, utf8(it.row.title))
+                    .bind(4, utf8(it.row.keyword))
+                    .bind(5, std::int64_t{it.row.page})
+                    .bind(6, std::int64_t{it.row.rank})
+                    .bind(7, utf8(it.row.engine))
+                    .bind(8, it.when_ms)
+                    .run();
+            } else if constexpr (std::is_same_v<Kind, jobs::Touch>) {
+                return touch_site_->bind(1, utf8(it.site)).bind(2, it.when_ms).run();
+            } else if constexpr (std::is_same_v<Kind, jobs::RunBegin>) {
+                if (!insert_run_->bind(1, it.run.started_ms)
+                         .bind(2, utf8(it.run.keywords))
+                         .bind(3, std::int64_t{it.run.pages})
+                         .bind(4, utf8(it.run.engines))
+                         .run())
+                    return false;
+                run_ids_[it.key] = *db_->integer("SELECT last_insert_rowid()");
+                return true;
+            } else if constexpr (std::is_same_v<Kind, jobs::RunEnd>) {
+                const auto id = run_ids_.find(it.key);
+                if (id == run_ids_.end())
+                    return true; // its start was never written: nothing to complete
+                const RunRecord& run = it.run;
+                const bool ok = update_run_->bind(1, id->second)
+                                    .bind(2, run.ended_ms)
+                                    .bind(3, std::int64_t{run.keywords_done})
+                                    .bind(4, std::int64_t{run.pages_requested})
+                                    .bind(5, std::int64_t{run.entries})
+                                    .bind(6, std::int64_t{run.no_results})
+                                    .bind(7, std::int64_t{run.unrecognised})
+                                    .bind(8, std::int64_t{run.blocked})
+                                    .bind(9, std::int64_t{run.failed})
+                                    .bind(10, std::int64_t{run.rows})
+                                    .bind(11, std::int64_t{run.already_harvested})
+                                    .run();
+                run_ids_.erase(id);
+                return ok;
+            } else if constexpr (std::is_same_v<Kind, jobs::Pace>) {
+                const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
+                return upsert_pace_->bind(1, utf8(it.engine)).bind(2, it.interval_ms).bind(3, now).run();
+            } else if constexpr (std::is_same_v<Kind, jobs::Clear>) {
+                run_ids_.clear();
+                return db_->execute("DELETE FROM sites; DELETE FROM runs");
+            } else {
+                static_assert(always_false<Kind>);
+            }
+        },
+        job);
+}
+
+} // namespace history

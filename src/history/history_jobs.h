@@ -1,0 +1,59 @@
+#pragma once
+
+// What the history's writer is handed: one job per row, run or pace, written in batches.
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "results/result_row.h"
+
+namespace history {
+
+// What a run was asked and what it did (GBK texts).
+struct RunRecord {
+    std::int64_t started_ms = 0;
+    std::int64_t ended_ms = 0;
+    std::string keywords{}; // CR LF lines
+    int pages = 0;
+    std::string engines{}; // the engines' names, "、" between them
+    int keywords_done = 0;
+    int pages_requested = 0;
+    int entries = 0;
+    int no_results = 0;
+    int unrecognised = 0;
+    int blocked = 0;
+    int failed = 0;
+    int rows = 0;
+    int already_harvested = 0;
+};
+
+namespace jobs {
+
+struct Row { // a listed row
+    results::ResultRow row;
+    std::int64_t when_ms;
+};
+struct Touch { // a site met again and not listed
+    std::string site;
+    std::int64_t when_ms;
+};
+struct RunBegin {
+    std::uint64_t key; // the run's key in this process
+    RunRecord run;
+};
+struct RunEnd {
+    std::uint64_t key;
+    RunRecord run;
+};
+struct Pace {
+    std::string engine;
+    std::int64_t interval_ms;
+};
+struct Clear {};
+
+} // namespace jobs
+
+using Job = std::variant<jobs::Row, jobs::Touch, jobs::RunBegin, jobs::RunEnd, jobs::Pace, jobs::Clear>;
+
+} // namespace history

@@ -1,0 +1,265 @@
+#include "history/site_history.h"
+
+#include <ctime>
+
+#include "history/batch_writer.h"
+#include "history/history_schema.h"
+#include "history/sqlite_db.h"
+#include "platform/file_io.h"
+#include "platform/folder_lock.h"
+#include "platform/native_file.h"
+#include "results/domain_keys.h"
+#include "results/program_files.h"
+#include "text/code_page.h"
+
+namespace history {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A batch is written this long after its first job at the latest, so a listed row is in
+// the file within about a second, and the rows of a busy run share a transaction.
+constexpr auto gather_time = 250ms;
+// Jobs that are written at once, without gathering more.
+constexpr std::uint64_t full_batch = 1000;
+
+std::string file_path(const std::string& gbk_folder, const std::string& name) {
+    std::string path = gbk_folder;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path + name;
+}
+
+std::string utf8(std::string_view gbk) {
+    return text::ansi_to_utf8(gbk);
+}
+
+std::string date_text(const char* format) {
+    const std::time_t now = std::time(nullptr);
+    char text[32];
+    std::strftime(text, sizeof text, format, std::localtime(&now));
+    return text;
+}
+
+} // namespace
+
+std::int64_t now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::unique_ptr<SiteHistory> SiteHistory::open(const std::string& gbk_folder, OpenOutcome& outcome,
+                                               std::string& error) {
+    const std::string path = platform::to_native_path(file_path(gbk_folder, results::program_files::history()));
+    const std::string lock_path = file_path(gbk_folder, results::program_files::history_lock());
+    outcome = OpenOutcome::failed;
+    int code = 0;
+    std::unique_ptr<Database> db = Database::open(path, Database::Open::read_write_create, error, code);
+    if (!db)
+        return nullptr;
+    const std::unique_ptr<platform::FolderLock> lock = take_write_lock(lock_path);
+    if (!lock) {
+        error = "write lock";
+        return nullptr;
+    }
+    switch (prepare_schema(*db, SCHEMA_VERSION)) {
+    case SchemaCheck::ready:
+        break;
+    case SchemaCheck::newer_version:
+        outcome = OpenOutcome::newer_version;
+        return nullptr;
+    case SchemaCheck::failed:
+        outcome = db->corrupt() ? OpenOutcome::damaged : OpenOutcome::failed;
+        error = db->last_error();
+        return nullptr;
+    }
+    db.reset();
+    std::unique_ptr<SiteHistory> history(new SiteHistory(path, lock_path));
+    history->reader_ = Database::open(path, Database::Open::read_write, error, code);
+    if (history->reader_)
+        history->known_ = history->reader_->prepare("SELECT 1 FROM sites WHERE site=?1 AND first_seen<?2");
+    if (!history->known_) {
+        if (history->reader_)
+            error = history->reader_->last_error();
+        return nullptr;
+    }
+    history->batch_writer_ = std::make_unique<BatchWriter>(path, lock_path);
+    history->writer_ = std::jthread([raw = history.get()](std::stop_token stop) { raw->write_loop(stop); });
+    outcome = OpenOutcome::opened;
+    return history;
+}
+
+std::optional<std::string> SiteHistory::move_aside_damaged(const std::string& gbk_folder) {
+    const std::string path = file_path(gbk_folder, results::program_files::history());
+    std::string aside = path + results::program_files::history_damaged_mark() + date_text("%Y-%m-%d");
+    if (platform::file_exists(aside))
+        aside = path + results::program_files::history_damaged_mark() + date_text("%Y-%m-%d-%H%M%S");
+    if (!platform::native_file::replace(platform::to_native_path(path), platform::to_native_path(aside)))
+        return std::nullopt;
+    // The damaged file's journal files go with it, or the new file would read them.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::string beside = platform::to_native_path(path + suffix);
+        platform::native_file::replace(beside, platform::to_native_path(aside + suffix));
+    }
+    return aside;
+}
+
+SiteHistory::SiteHistory(std::string utf8_path, std::string gbk_lock_path)
+    : path_(std::move(utf8_path)), lock_path_(std::move(gbk_lock_path)) {}
+
+SiteHistory::~SiteHistory() {
+    writer_.request_stop();
+    changed_.notify_all();
+    if (writer_.joinable())
+        writer_.join();
+}
+
+void SiteHistory::on_problem(std::function<void(const std::string&)> handler) {
+    const std::lock_guard lock(problem_mutex_);
+    problem_handler_ = std::move(handler);
+}
+
+void SiteHistory::report_problem(const std::string& reason) {
+    // Under the lock, so that once on_problem(nullptr) returns the old handler is done.
+    const std::lock_guard lock(problem_mutex_);
+    if (problem_told_)
+        return;
+    problem_told_ = true;
+    if (problem_handler_)
+        problem_handler_(reason);
+}
+
+void SiteHistory::enqueue(Job job) {
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(job));
+        ++queued_;
+    }
+    changed_.notify_all();
+}
+
+void SiteHistory::record_row(const results::ResultRow& row, std::int64_t when_ms) {
+    enqueue(jobs::Row{row, when_ms});
+}
+
+void SiteHistory::record_met_again(const std::string& site, std::int64_t when_ms) {
+    enqueue(jobs::Touch{site, when_ms});
+}
+
+std::uint64_t SiteHistory::begin_run(const RunRecord& run) {
+    std::uint64_t key = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        key = next_run_key_++;
+    }
+    enqueue(jobs::RunBegin{key, run});
+    return key;
+}
+
+void SiteHistory::end_run(std::uint64_t key, const RunRecord& run) {
+    enqueue(jobs::RunEnd{key, run});
+}
+
+void SiteHistory::keep_pace(const std::string& engine, std::chrono::milliseconds interval) {
+    enqueue(jobs::Pace{engine, interval.count()});
+}
+
+bool SiteHistory::known_before(const std::string& site, std::int64_t before_ms) {
+    const std::lock_guard lock(read_mutex_);
+    if (read_failed_)
+        return false;
+    known_->bind(1, utf8(site)).bind(2, before_ms);
+    const bool known = known_->step();
+    const bool failed = known_->failed();
+    known_->reset();
+    if (failed) {
+        read_failed_ = true;
+        report_problem(text::utf8_to_ansi(reader_->last_error()));
+    }
+    return known;
+}
+
+std::vector<std::pair<std::string, std::chrono::milliseconds>> SiteHistory::learnt_paces() {
+    std::vector<std::pair<std::string, std::chrono::milliseconds>> paces;
+    const std::lock_guard lock(read_mutex_);
+    const std::unique_ptr<Statement> query = reader_->prepare("SELECT engine, interval_ms FROM pace");
+    while (query && query->step())
+        paces.emplace_back(std::string(query->column_text(0)), std::chrono::milliseconds(query->column_int(1)));
+    return paces;
+}
+
+bool SiteHistory::flush() {
+    std::unique_lock lock(mutex_);
+    const std::uint64_t target = queued_;
+    ++flushing_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return written_ >= target; });
+    --flushing_;
+    return !write_failed_;
+}
+
+bool SiteHistory::clear() {
+    enqueue(jobs::Clear{});
+    return flush();
+}
+
+void SiteHistory::write_loop(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, stop, [&] { return !queue_.empty(); });
+        if (queue_.empty()) {
+            // Stopped with nothing left to write.
+            lock.unlock();
+            batch_writer_->checkpoint();
+            return;
+        }
+        // Gather what comes soon after, unless someone waits or the program ends.
+        changed_.wait_for(lock, stop, gather_time, [&] { return flushing_ > 0 || queue_.size() >= full_batch; });
+        std::deque<Job> batch;
+        batch.swap(queue_);
+        lock.unlock();
+        const bool ok = batch_writer_->write(batch);
+        if (!ok)
+            report_problem(batch_writer_->error());
+        lock.lock();
+        if (!ok)
+            write_failed_ = true;
+        written_ += batch.size();
+        changed_.notify_all();
+    }
+}
+
+} // namespace history
+
+namespace history {
+
+bool SiteHistory::for_each_site(const std::function<bool(const SiteRecord&)>& each) {
+    std::string error;
+    int code = 0;
+    const std::unique_ptr<Database> db = Database::open(path_, Database::Open::read_only, error, code);
+    if (!db)
+        return false;
+    const std::unique_ptr<Statement> query =
+        db->prepare("SELECT site, domain, title, keyword, page, rank, engine, first_seen, last_seen, times FROM sites");
+    if (!query)
+        return false;
+    SiteRecord record;
+    while (query->step()) {
+        record.row.site_url = text::utf8_to_ansi(query->column_text(0));
+        record.domain = query->column_text(1);
+        record.row.title = text::utf8_to_ansi(query->column_text(2));
+        record.row.keyword = text::utf8_to_ansi(query->column_text(3));
+        record.row.page = static_cast<int>(query->column_int(4));
+        record.row.rank = static_cast<int>(query->column_int(5));
+        record.row.engine = text::utf8_to_ansi(query->column_text(6));
+        record.first_seen_ms = query->column_int(7);
+        record.last_seen_ms = query->column_int(8);
+        record.times = query->column_int(9);
+        if (!each(record))
+            return true;
+    }
+    return !query->failed();
+}
+
+} // namespace history
