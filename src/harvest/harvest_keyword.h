@@ -14,6 +14,7 @@
 #include "harvest/result_list.h"
 #include "harvest/run_context.h"
 #include "harvest/run_state.h"
+#include "harvest/site_memory.h"
 
 namespace harvest {
 
@@ -37,6 +38,7 @@ struct HarvestRun {
     std::string service = {};
     std::string engine = {};
     KeywordSites* sites = nullptr; // shared with the run's other engines; null: the keyword's own
+    SiteMemory* memory = nullptr;  // the history across runs; null: none
 };
 
 // Harvests the result pages of one long-tail keyword (GBK) into the result list. Before

@@ -34,6 +34,11 @@ void RunTally::row_added() {
     show();
 }
 
+void RunTally::already_harvested() {
+    ++report_.already_harvested;
+    show();
+}
+
 void RunTally::page_requested() {
     ++report_.pages;
     show();

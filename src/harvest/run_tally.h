@@ -21,6 +21,8 @@ public:
     void start(int keyword_count);
     void keyword_done();
     void row_added();
+    // A site left out as one an earlier run found.
+    void already_harvested();
     // A page request is about to be made.
     void page_requested();
     // Counts a fetched page of class `page_class`.
@@ -33,6 +35,8 @@ public:
     void show_wait(int seconds);
     // The interval kept between page requests, shown with the next change of the report.
     void set_interval_seconds(double seconds) { report_.interval_seconds = seconds; }
+    // The run leaves out the sites earlier runs found, and its report counts them.
+    void set_only_new(bool only_new) { report_.only_new = only_new; }
 
 private:
     void show();

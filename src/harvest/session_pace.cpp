@@ -22,6 +22,12 @@ Millis SessionPace::interval() const {
     return interval_;
 }
 
+void SessionPace::restore(Millis interval) {
+    std::lock_guard guard(mutex_);
+    if (learns_)
+        interval_ = std::clamp(interval, Millis(0), longest_interval_);
+}
+
 void SessionPace::run_started() {
     std::lock_guard guard(mutex_);
     if (active_runs_++ == 0)

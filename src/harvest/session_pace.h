@@ -34,6 +34,9 @@ public:
 
     // The interval between the starts of page requests; 0: none yet.
     Millis interval() const;
+    // Starts from the interval an earlier session learnt (kept between 0 and the first
+    // back-off); nothing when learning is off.
+    void restore(Millis interval);
 
     // A run's requests begin or end. The spacing is measured afresh when a run begins
     // while no other is making requests: the idle time between runs is no spacing.

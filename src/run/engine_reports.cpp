@@ -51,6 +51,8 @@ harvest::RunReport EngineReports::combined(const std::vector<std::string>& names
         sum.blocked += report.blocked;
         sum.failed += report.failed;
         sum.rows += report.rows;
+        sum.already_harvested += report.already_harvested;
+        sum.only_new = sum.only_new || report.only_new;
         sum.wait_seconds = std::max(sum.wait_seconds, report.wait_seconds);
         sum.interval_seconds = std::max(sum.interval_seconds, report.interval_seconds);
         sum.finished = sum.finished && report.finished;
@@ -63,6 +65,7 @@ harvest::RunReport EngineReports::combined(const std::vector<std::string>& names
                                .blocked = report.blocked,
                                .failed = report.failed,
                                .rows = report.rows,
+                               .already_harvested = report.already_harvested,
                                .wait_seconds = report.wait_seconds,
                                .interval_seconds = report.interval_seconds,
                                .finished = report.finished});

@@ -18,6 +18,7 @@
 #include "harvest/run_report.h"
 #include "harvest/run_state.h"
 #include "harvest/session_pace.h"
+#include "history/site_history.h"
 
 namespace run {
 
@@ -54,6 +55,10 @@ struct KeywordRun {
     // pace, result lock and tally; a site is listed once per keyword, by whichever
     // engine found it first. Empty: today's engine alone, with the lock and pace above.
     std::vector<EngineLane> engines{};
+    // The history across runs, which records the run; null: none. With only_new, a site
+    // first met before the run began is left out.
+    std::shared_ptr<history::SiteHistory> history{};
+    bool only_new = false;
 };
 
 // Runs every keyword of the long-tail text, then waits settings.end_wait. A stop ends

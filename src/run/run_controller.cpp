@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "engines/engine_list.h"
 #include "platform/ui_hand_over.h"
 #include "run/keyword_loop.h"
 #include "run/result_rows.h"
@@ -83,7 +84,9 @@ void RunController::search(SearchRequest request) {
                            .context = context_,
                            .user_rules = std::move(request.user_rules),
                            .pace = &pace_,
-                           .engines = lanes_for(request.engines)};
+                           .engines = lanes_for(request.engines),
+                           .history = history_,
+                           .only_new = request.only_new};
     auto run = std::make_unique<Run>();
     try {
         run->thread =
@@ -125,15 +128,37 @@ std::vector<EngineLane> RunController::lanes_for(const std::vector<const engines
         } else {
             const auto moved = context_.engine_services.find(engine->short_name);
             lane.service = moved != context_.engine_services.end() ? moved->second : engine->search_service;
-            std::unique_ptr<EngineShare>& share = engine_shares_[engine->short_name];
-            if (!share)
-                share = std::make_unique<EngineShare>(context_.settings);
-            lane.result_lock = &share->result_lock;
-            lane.pace = &share->pace;
+            EngineShare& share = engine_share(engine->short_name);
+            lane.result_lock = &share.result_lock;
+            lane.pace = &share.pace;
         }
         lanes.push_back(std::move(lane));
     }
     return lanes;
+}
+
+RunController::EngineShare& RunController::engine_share(std::string_view short_name) {
+    // By the profile's own name, which lives as long as the program.
+    const engines::EngineProfile* engine = engines::find_engine(short_name);
+    std::unique_ptr<EngineShare>& share = engine_shares_[engine->short_name];
+    if (!share)
+        share = std::make_unique<EngineShare>(context_.settings);
+    return *share;
+}
+
+void RunController::set_history(std::shared_ptr<history::SiteHistory> history) {
+    history_ = std::move(history);
+    if (!history_)
+        return;
+    for (const auto& [short_name, interval] : history_->learnt_paces()) {
+        const engines::EngineProfile* engine = engines::find_engine(short_name);
+        if (!engine)
+            continue; // an engine this program does not know
+        if (engine->read_entries == nullptr)
+            pace_.restore(interval);
+        else
+            engine_share(engine->short_name).pace.restore(interval);
+    }
 }
 
 void RunController::pause() {

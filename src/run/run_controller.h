@@ -23,6 +23,7 @@
 #include "harvest/run_report.h"
 #include "harvest/run_state.h"
 #include "harvest/session_pace.h"
+#include "history/site_history.h"
 #include "results/result_row.h"
 
 class QSemaphore;
@@ -48,6 +49,7 @@ struct SearchRequest {
     std::shared_ptr<const harvest::UserRules> user_rules = {};
     // The engines to ask, side by side; empty: today's engine alone.
     std::vector<const engines::EngineProfile*> engines{};
+    bool only_new = false; // 只采新网址: leave out the sites earlier runs found
 };
 
 class RunController : public QObject {
@@ -71,6 +73,10 @@ public:
     // Every run ends at its next step: a request under way is cancelled, waits end, no
     // further row is listed. Nothing waits for the threads here.
     void end_runs();
+
+    // The history across runs that runs started from now on record; null: none. The
+    // engines' paces start from those it learnt (UI thread).
+    void set_history(std::shared_ptr<history::SiteHistory> history);
 
     // 编辑框2 as it reads now; a run reads it again before every keyword (any thread).
     void set_pages_text(std::string gbk);
@@ -112,6 +118,7 @@ private:
         harvest::SessionPace pace;
     };
     std::vector<EngineLane> lanes_for(const std::vector<const engines::EngineProfile*>& chosen);
+    EngineShare& engine_share(std::string_view short_name);
 
     const harvest::RunContext context_;
     ResultRows& rows_;
@@ -126,6 +133,7 @@ private:
     // a run starts at the pace of the runs before it.
     harvest::SessionPace pace_;
     std::map<std::string_view, std::unique_ptr<EngineShare>> engine_shares_; // UI thread; by short name
+    std::shared_ptr<history::SiteHistory> history_;                          // UI thread
     CommandButtons buttons_;
     std::string status_;
     std::string result_count_;
