@@ -43,7 +43,8 @@ const Filter filters[] = {
     {texts::filter_json_lines, ExportFormat::json_lines, "jsonl"},
 };
 
-std::optional<ExportChoice> ask_for_file(QWidget* parent, const std::string& program_dir) {
+std::optional<ExportChoice> ask_for_file(QWidget* parent, const std::string& program_dir, const std::string& caption,
+                                         const std::string& stem) {
     Seam& s = seam();
     if (!s.choices.empty()) {
         ExportChoice choice = s.choices.front();
@@ -56,14 +57,14 @@ std::optional<ExportChoice> ask_for_file(QWidget* parent, const std::string& pro
         unchosen();
         return std::nullopt;
     }
-    QFileDialog dialog(parent, gbk_to_qstring(texts::export_caption()), gbk_to_qstring(program_dir));
+    QFileDialog dialog(parent, gbk_to_qstring(caption), gbk_to_qstring(program_dir));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     QStringList names;
     for (const auto& filter : filters)
         names << gbk_to_qstring(filter.text());
     dialog.setNameFilters(names);
     dialog.setDefaultSuffix(QString::fromLatin1(filters[0].suffix));
-    dialog.selectFile(gbk_to_qstring(results::program_files::results_stem()) + QStringLiteral(".xlsx"));
+    dialog.selectFile(gbk_to_qstring(stem) + QStringLiteral(".xlsx"));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& name) {
         const auto index = names.indexOf(name);
         if (index >= 0)
@@ -82,9 +83,10 @@ void tell_failure(QWidget* parent, const QString& path, const QString& reason) {
 
 } // namespace
 
-void export_results(QWidget* parent, std::vector<results::ResultRow> rows, const std::string& program_dir,
-                    const results::DomainKeys& keys) {
-    const auto choice = ask_for_file(parent, program_dir);
+// The file dialog, then `write` with a progress dialog of `maximum` steps (0: unknown).
+void export_with_dialogs(QWidget* parent, const std::string& program_dir, const std::string& caption,
+                         const std::string& stem, std::size_t maximum, const ExportWrite& write) {
+    const auto choice = ask_for_file(parent, program_dir, caption, stem);
     if (!choice)
         return;
     // Paths inside the program are GBK: a name GBK cannot spell would name another file.
@@ -95,13 +97,16 @@ void export_results(QWidget* parent, std::vector<results::ResultRow> rows, const
     }
 
     QProgressDialog progress(gbk_to_qstring(texts::exporting()), gbk_to_qstring(texts::cancel()), 0,
-                             static_cast<int>(std::min<std::size_t>(rows.size(), INT_MAX)), parent);
+                             static_cast<int>(std::min<std::size_t>(maximum, INT_MAX)), parent);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     progress.setAutoReset(false);
-    const auto outcome = results::export_rows(rows, choice->format, *gbk_path, keys, [&](std::size_t done) {
+    const auto outcome = write(choice->format, *gbk_path, [&](std::size_t done) {
         // A window-modal dialog pumps the events itself.
-        progress.setValue(static_cast<int>(std::min<std::size_t>(done, INT_MAX)));
+        if (maximum > 0)
+            progress.setValue(static_cast<int>(std::min<std::size_t>(done, INT_MAX)));
+        else
+            progress.setLabelText(gbk_to_qstring(texts::exporting()) + QString::number(done));
         if (const auto hook = seam().progress_hook)
             hook(progress);
         return !progress.wasCanceled();
@@ -109,6 +114,15 @@ void export_results(QWidget* parent, std::vector<results::ResultRow> rows, const
     progress.reset();
     if (!outcome.written && !outcome.cancelled)
         tell_failure(parent, choice->path, QString::fromUtf8(outcome.error.c_str()));
+}
+
+void export_results(QWidget* parent, std::vector<results::ResultRow> rows, const std::string& program_dir,
+                    const results::DomainKeys& keys) {
+    export_with_dialogs(
+        parent, program_dir, texts::export_caption(), results::program_files::results_stem(), rows.size(),
+        [&](results::ExportFormat format, const std::string& gbk_path, const results::ExportProgress& progress) {
+            return results::export_rows(rows, format, gbk_path, keys, progress);
+        });
 }
 
 namespace export_seam {

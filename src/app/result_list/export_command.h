@@ -12,6 +12,7 @@
 
 #include "results/domain_keys.h"
 #include "results/export_formats.h"
+#include "results/export_rows.h"
 #include "results/result_row.h"
 
 class QProgressDialog;
@@ -23,6 +24,15 @@ struct ExportChoice {
     QString path;
     results::ExportFormat format = results::ExportFormat::xlsx;
 };
+
+// Writes the chosen file in the chosen format, telling the progress.
+using ExportWrite = std::function<results::ExportOutcome(results::ExportFormat format, const std::string& gbk_path,
+                                                         const results::ExportProgress& progress)>;
+
+// The file dialog (titled `caption`, the name `stem` proposed, GBK), then `write` with a
+// progress dialog of `maximum` steps (0: not known beforehand); a failure is told.
+void export_with_dialogs(QWidget* parent, const std::string& program_dir, const std::string& caption,
+                         const std::string& stem, std::size_t maximum, const ExportWrite& write);
 
 void export_results(QWidget* parent, std::vector<results::ResultRow> rows, const std::string& program_dir,
                     const results::DomainKeys& keys);

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/result_list/export_command.h"
+#include "app/result_list/history_commands.h"
 #include "app/result_list/list_command_texts.h"
 #include "app/result_list/tool_texts.h"
 #include "app/window/gbk_qstring.h"
@@ -118,6 +119,10 @@ void install_result_list_commands(MainWindow& window) {
                      &QAction::triggered, &view, [&window, &list, keys] {
                          export_results(&window, list.rows(), window.config().run.program_dir, keys());
                      });
+    QObject::connect(add_command(view, *menu, texts::export_history(), {}), &QAction::triggered, &view,
+                     [&window] { export_history_command(window); });
+    QObject::connect(add_command(view, *menu, texts::clear_history(), {}), &QAction::triggered, &view,
+                     [&window] { clear_history_command(window); });
     menu->addSeparator();
     // Like Deduplicate: nothing shown, neither 标签1 nor result_count touched.
     QObject::connect(add_command(view, *menu, texts::deduplicate_by_site(), {QKeySequence(Qt::CTRL | Qt::Key_D)}),

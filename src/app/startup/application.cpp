@@ -11,6 +11,7 @@
 #include "app/services/service_hooks.h"
 #include "app/startup/app_identity.h"
 #include "app/startup/command_line.h"
+#include "app/startup/history_start.h"
 #include "app/startup/program_folder_notice.h"
 #include "app/startup/qt_translations.h"
 #include "app/startup/read_page_command.h"
@@ -70,6 +71,7 @@ int run_application(int argc, char** argv) {
     QTimer::singleShot(0, &window, [&window, &unsaved_rows] {
         warn_if_program_folder_unusable(window.config(), &window);
         warn_if_rows_unprotected(unsaved_rows, &window);
+        start_history(window);
     });
     return run_until_closed(window, [&unsaved_rows] { unsaved_rows.finish(); });
 }

@@ -1,5 +1,6 @@
 #include "app/window/main_window.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -29,6 +30,7 @@
 #include "app/window/ui_texts.h"
 #include "platform/memory_trim.h"
 #include "platform/shell.h"
+#include "platform/ui_hand_over.h"
 
 namespace app {
 
@@ -99,6 +101,9 @@ MainWindow::MainWindow(AppConfig config, MainWindowHooks hooks, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    // The history outlives the window in the runs' threads: it tells the window nothing more.
+    if (history_)
+        history_->on_problem(nullptr);
     input_hold_.reset();
     // A long-tail command ends before the boxes and the report it writes to.
     delete long_tail_commands_;
@@ -140,6 +145,8 @@ void MainWindow::build_controls() {
     make_label(this, "标签2", ui_texts::threads_heading(), {8, 496, 48, 32});
     thread_count_box_ = make_line_box(this, "编辑框4", {}, {64, 496, 88, 24});
     engine_choice_ = place(new EngineChoice(this), "按钮_引擎", {160, 490, 92, 22});
+    only_new_box_ =
+        place(new QCheckBox(gbk_to_qstring(ui_texts::only_new()), this), "选择框_只采新网址", {160, 514, 92, 22});
     make_label(this, "标签5", ui_texts::current_version_heading(), {288, 519, 56, 16});
     current_version_label_ = make_label(this, "标签6", ui_texts::current_version(), {352, 518, 48, 16});
     make_label(this, "标签7", ui_texts::latest_version_heading(), {456, 512, 56, 24});
@@ -182,7 +189,8 @@ void MainWindow::connect_runs() {
             runs_.search({.long_tail = box_text(*long_tail_box_),
                           .thread_count = box_text(*thread_count_box_),
                           .user_rules = std::move(*rules),
-                          .engines = engine_choice_->chosen()});
+                          .engines = engine_choice_->chosen(),
+                          .only_new = only_new_box_->isChecked()});
         // Search is disabled now, and Qt would hand the focus to the next button
         // (去重复), where a stray Space or Enter would act.
         result_view_->setFocus(Qt::OtherFocusReason);
@@ -207,6 +215,25 @@ void MainWindow::main_window_created() {
         input_hold_ = std::make_unique<InputHold>(*this);
         hooks_.check_version(*this);
     }
+}
+
+void MainWindow::use_history(std::shared_ptr<history::SiteHistory> history) {
+    if (history_)
+        history_->on_problem(nullptr);
+    history_ = std::move(history);
+    runs_.set_history(history_);
+    if (history_)
+        history_->on_problem([this](const std::string& reason) {
+            platform::post_call(this, [this, reason] { history_unusable(reason); });
+        });
+}
+
+void MainWindow::history_unusable(const std::string& gbk_reason) {
+    if (history_problem_told_)
+        return;
+    history_problem_told_ = true;
+    set_status(ui_texts::history_unusable() + gbk_reason);
+    run_report_->show_history_problem(gbk_reason);
 }
 
 void MainWindow::take_input() {

@@ -12,9 +12,11 @@
 #include "app/result_list/result_list_model.h"
 #include "app/result_list/session_state.h"
 #include "app/startup/app_config.h"
+#include "history/site_history.h"
 #include "run/close_decision.h"
 #include "run/run_controller.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -60,6 +62,7 @@ public:
     QLineEdit& pages_box() { return *pages_box_; }                      // 编辑框2
     QLineEdit& thread_count_box() { return *thread_count_box_; }        // 编辑框4
     EngineChoice& engine_choice() { return *engine_choice_; }           // 按钮_引擎
+    QCheckBox& only_new_box() { return *only_new_box_; }                // 选择框_只采新网址
     QLabel& status_label() { return *status_label_; }                   // 标签1
     QLabel& current_version_label() { return *current_version_label_; } // 标签6
     QLabel& latest_version_label() { return *latest_version_label_; }   // 标签8
@@ -81,6 +84,13 @@ public:
     // Save's command: writes the list to the next results file; false when nothing was
     // written. The close question saves through it too.
     bool save();
+
+    // The history across runs that Search's runs record and the list's menu exports and
+    // clears; null: none. Its first failure is said once in 标签1 and in the report's tooltip.
+    void use_history(std::shared_ptr<history::SiteHistory> history);
+    const std::shared_ptr<history::SiteHistory>& history() const { return history_; }
+    // The history cannot be used (GBK reason): said once in 标签1, and in the report's tooltip.
+    void history_unusable(const std::string& gbk_reason);
 
     // Input is held while the version check has not answered.
     bool takes_input() const { return !input_hold_; }
@@ -117,6 +127,7 @@ private:
     QPlainTextEdit* main_keyword_box_ = nullptr;
     QLineEdit* pages_box_ = nullptr;
     EngineChoice* engine_choice_ = nullptr;
+    QCheckBox* only_new_box_ = nullptr;
     QLineEdit* thread_count_box_ = nullptr;
     QLabel* status_label_ = nullptr;
     QLabel* current_version_label_ = nullptr;
@@ -135,6 +146,8 @@ private:
     LongTailCommands* long_tail_commands_ = nullptr;
     std::unique_ptr<InputHold> input_hold_;
     bool asking_before_close_ = false;
+    std::shared_ptr<history::SiteHistory> history_;
+    bool history_problem_told_ = false;
 };
 
 } // namespace app

@@ -44,6 +44,8 @@ std::string engine_line(const harvest::EngineReport& engine) {
                        ui_texts::report_unrecognised() + number(engine.unrecognised) + ui_texts::report_blocked() +
                        number(engine.blocked) + ui_texts::report_failed() + number(engine.failed) +
                        ui_texts::report_rows() + number(engine.rows);
+    if (engine.already_harvested > 0)
+        line += ui_texts::report_already_harvested() + number(engine.already_harvested);
     if (engine.interval_seconds > 0)
         line += ui_texts::report_interval() + interval_seconds(engine.interval_seconds) + ui_texts::report_seconds();
     if (engine.wait_seconds > 0)
@@ -62,6 +64,8 @@ std::string report_line(const harvest::RunReport* run, const SuggestionTally& su
                ui_texts::report_no_results() + number(run->no_results) + ui_texts::report_unrecognised() +
                number(run->unrecognised) + ui_texts::report_blocked() + number(run->blocked) +
                ui_texts::report_failed() + number(run->failed) + ui_texts::report_rows() + number(run->rows);
+        if (run->only_new)
+            line += ui_texts::report_already_harvested() + number(run->already_harvested);
         if (run->interval_seconds > 0)
             line += ui_texts::report_interval() + interval_seconds(run->interval_seconds) + ui_texts::report_seconds();
         if (run->wait_seconds > 0)
@@ -76,8 +80,11 @@ std::string report_line(const harvest::RunReport* run, const SuggestionTally& su
     return line;
 }
 
-QString report_tooltip(const harvest::RunReport* run, const SuggestionTally& suggestions) {
+QString report_tooltip(const harvest::RunReport* run, const SuggestionTally& suggestions,
+                       const std::string& history_problem) {
     QStringList lines;
+    if (!history_problem.empty())
+        lines << gbk_to_qstring(ui_texts::history_unusable() + history_problem);
     if (run)
         for (const harvest::EngineReport& engine : run->engines)
             lines << gbk_to_qstring(engine_line(engine));

@@ -30,6 +30,7 @@ std::string report_line(const harvest::RunReport* run, const SuggestionTally& su
 // a note on the page format when a finished run met unrecognised pages; then the last
 // problems of the run and of the suggestion requests, newest first, one a line.
 // Rich text with every network text escaped, so that nothing from a page becomes markup.
-QString report_tooltip(const harvest::RunReport* run, const SuggestionTally& suggestions);
+QString report_tooltip(const harvest::RunReport* run, const SuggestionTally& suggestions,
+                       const std::string& history_problem = {});
 
 } // namespace app

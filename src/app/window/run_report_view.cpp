@@ -63,6 +63,12 @@ void RunReportView::show_expansion(std::optional<keywords::ExpansionProgress> pr
     changed();
 }
 
+void RunReportView::show_history_problem(const std::string& gbk) {
+    history_problem_ = gbk;
+    dirty_ = true;
+    refresh();
+}
+
 void RunReportView::changed() {
     dirty_ = true;
     if (!tick_.isActive())
@@ -70,13 +76,18 @@ void RunReportView::changed() {
 }
 
 void RunReportView::refresh() {
-    if (!dirty_ || !requested_)
+    if (!dirty_)
         return;
-    dirty_ = false;
     const harvest::RunReport* run = run_ ? &*run_ : nullptr;
+    if (!requested_) {
+        // Nothing asked yet: only the history's problem, if any, in the tooltip.
+        setToolTip(report_tooltip(nullptr, suggestions_, history_problem_));
+        return;
+    }
+    dirty_ = false;
     setText(gbk_to_qstring(report_line(run, suggestions_, expansion_)));
     setCursorPosition(0);
-    setToolTip(report_tooltip(run, suggestions_));
+    setToolTip(report_tooltip(run, suggestions_, history_problem_));
 }
 
 } // namespace app

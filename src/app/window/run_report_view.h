@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <string>
 
 #include "app/window/run_report_text.h"
 #include "harvest/run_report.h"
@@ -27,6 +28,9 @@ public:
     // The progress of the long-tail box's command that runs; nullopt once it has ended.
     void show_expansion(std::optional<keywords::ExpansionProgress> progress);
 
+    // The history across runs failed (GBK reason): the tooltip says so from now on.
+    void show_history_problem(const std::string& gbk);
+
     // Draws what arrived so far now rather than at the next tick.
     void refresh();
 
@@ -36,7 +40,8 @@ private:
     std::optional<harvest::RunReport> run_;
     SuggestionTally suggestions_;
     std::optional<keywords::ExpansionProgress> expansion_;
-    bool requested_ = false; // a request was made: the line is no longer empty
+    std::string history_problem_; // GBK; empty: none
+    bool requested_ = false;      // a request was made: the line is no longer empty
     bool dirty_ = false;
     QTimer tick_;
 };
