@@ -48,9 +48,18 @@ results::ExportOutcome export_history(SiteHistory& history, results::ExportForma
     std::size_t done = 0;
     bool cancelled = false;
     bool written = true;
+    // Rows written in one batch share their times to the second.
+    std::int64_t first_second = -1, last_second = -1;
+    std::string first, last;
+    const auto text_of = [](std::int64_t ms, std::int64_t& second, std::string& text) {
+        if (ms / 1000 != second) {
+            second = ms / 1000;
+            text = utc_text(ms);
+        }
+    };
     const bool read = history.for_each_site([&](const SiteRecord& site) {
-        const std::string first = utc_text(site.first_seen_ms);
-        const std::string last = utc_text(site.last_seen_ms);
+        text_of(site.first_seen_ms, first_second, first);
+        text_of(site.last_seen_ms, last_second, last);
         const std::array<results::Cell, 3> extra{
             results::Cell{.kind = results::CellKind::text, .text = first},
             results::Cell{.kind = results::CellKind::text, .text = last},

@@ -1,5 +1,6 @@
 #include "history/site_history.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "history/batch_writer.h"
@@ -244,15 +245,27 @@ bool SiteHistory::for_each_site(const std::function<bool(const SiteRecord&)>& ea
         db->prepare("SELECT site, domain, title, keyword, page, rank, engine, first_seen, last_seen, times FROM sites");
     if (!query)
         return false;
+    // Most texts are ASCII, the same in both encodings; a row's keyword is often the one
+    // of the row before.
+    const auto gbk_of = [](std::string_view utf8, std::string& out) {
+        if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            out.assign(utf8);
+        else
+            out = text::utf8_to_ansi(utf8);
+    };
     SiteRecord record;
+    std::string last_keyword_utf8;
     while (query->step()) {
-        record.row.site_url = text::utf8_to_ansi(query->column_text(0));
+        gbk_of(query->column_text(0), record.row.site_url);
         record.domain = query->column_text(1);
-        record.row.title = text::utf8_to_ansi(query->column_text(2));
-        record.row.keyword = text::utf8_to_ansi(query->column_text(3));
+        gbk_of(query->column_text(2), record.row.title);
+        if (const std::string_view keyword = query->column_text(3); keyword != last_keyword_utf8) {
+            last_keyword_utf8 = keyword;
+            gbk_of(keyword, record.row.keyword);
+        }
         record.row.page = static_cast<int>(query->column_int(4));
         record.row.rank = static_cast<int>(query->column_int(5));
-        record.row.engine = text::utf8_to_ansi(query->column_text(6));
+        gbk_of(query->column_text(6), record.row.engine);
         record.first_seen_ms = query->column_int(7);
         record.last_seen_ms = query->column_int(8);
         record.times = query->column_int(9);
