@@ -114,7 +114,10 @@ void BatchWriter::checkpoint() {
     if (!db_ || jobs_since_checkpoint_ == 0)
         return;
     if (const std::unique_ptr<platform::FolderLock> lock = take_write_lock(lock_path_)) {
-        db_->execute("PRAGMA wal_checkpoint(PASSIVE)");
+        // Emptied too, when no other process reads it: the next program to open the file
+        // then has no log to read through. A reader makes this give way at once.
+        db_->set_busy_timeout(0);
+        db_->execute("PRAGMA wal_checkpoint(TRUNCATE)");
         jobs_since_checkpoint_ = 0;
     }
 }

@@ -37,6 +37,10 @@ Database::~Database() {
     sqlite3_close_v2(db_);
 }
 
+void Database::set_busy_timeout(int milliseconds) {
+    sqlite3_busy_timeout(db_, milliseconds);
+}
+
 void Database::note_failure(int code) {
     code_ = code;
     error_ = sqlite3_errmsg(db_);

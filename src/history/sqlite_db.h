@@ -35,6 +35,9 @@ public:
     std::optional<std::int64_t> integer(std::string_view sql);
     std::optional<std::string> text(std::string_view sql);
 
+    // How long a statement waits for another connection's lock before it fails.
+    void set_busy_timeout(int milliseconds);
+
     const std::string& last_error() const { return error_; }
     int last_code() const { return code_; }
     bool corrupt() const; // the last failure says the file is damaged or no database
