@@ -31,6 +31,7 @@ struct EngineReport {
     int failed = 0;
     int rows = 0;
     int already_harvested = 0;
+    int blocked_in_a_row = 0;
     int wait_seconds = 0;
     double interval_seconds = 0;
     bool finished = false;
@@ -48,9 +49,12 @@ struct RunReport {
     int unrecognised = 0;
     int blocked = 0;
     int failed = 0;
-    int rows = 0;                        // rows this run listed
-    int already_harvested = 0;           // sites left out as found by an earlier run
-    bool only_new = false;               // the run leaves out what earlier runs found
+    int rows = 0;              // rows this run listed
+    int already_harvested = 0; // sites left out as found by an earlier run
+    bool only_new = false;     // the run leaves out what earlier runs found
+    // The blocked pages since the last page that was not blocked (failed pages aside); with
+    // several engines, the fewest of any engine.
+    int blocked_in_a_row = 0;
     int wait_seconds = 0;                // seconds left of the wait after a blocked page; 0 when not waiting
     double interval_seconds = 0;         // kept between the starts of page requests; 0: none
     bool finished = false;               // no further request will be made

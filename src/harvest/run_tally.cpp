@@ -60,18 +60,22 @@ void RunTally::page_fetched(const std::string& keyword, int page, const std::str
     switch (page_class) {
     case PageClass::entries:
         ++report_.entries;
+        report_.blocked_in_a_row = 0;
         break;
     case PageClass::no_results:
         ++report_.no_results;
+        report_.blocked_in_a_row = 0;
         break;
     case PageClass::unrecognised:
         ++report_.unrecognised;
+        report_.blocked_in_a_row = 0;
         break;
     case PageClass::blocked:
         ++report_.blocked;
+        ++report_.blocked_in_a_row;
         break;
     case PageClass::failed:
-        ++report_.failed;
+        ++report_.failed; // says nothing of a block
         break;
     }
     const std::string reason = page_problem(fetch, page_class);

@@ -37,6 +37,7 @@ harvest::RunReport EngineReports::combined(const std::vector<std::string>& names
     harvest::RunReport sum;
     sum.finished = !reports.empty();
     sum.keywords_done = reports.empty() ? 0 : reports.front().keywords_done;
+    sum.blocked_in_a_row = reports.empty() ? 0 : reports.front().blocked_in_a_row;
     std::vector<harvest::ReportProblem> problems;
     for (std::size_t i = 0; i < reports.size(); ++i) {
         const harvest::RunReport& report = reports[i];
@@ -52,6 +53,7 @@ harvest::RunReport EngineReports::combined(const std::vector<std::string>& names
         sum.failed += report.failed;
         sum.rows += report.rows;
         sum.already_harvested += report.already_harvested;
+        sum.blocked_in_a_row = std::min(sum.blocked_in_a_row, report.blocked_in_a_row);
         sum.only_new = sum.only_new || report.only_new;
         sum.wait_seconds = std::max(sum.wait_seconds, report.wait_seconds);
         sum.interval_seconds = std::max(sum.interval_seconds, report.interval_seconds);
@@ -66,6 +68,7 @@ harvest::RunReport EngineReports::combined(const std::vector<std::string>& names
                                .failed = report.failed,
                                .rows = report.rows,
                                .already_harvested = report.already_harvested,
+                               .blocked_in_a_row = report.blocked_in_a_row,
                                .wait_seconds = report.wait_seconds,
                                .interval_seconds = report.interval_seconds,
                                .finished = report.finished});
