@@ -27,8 +27,10 @@ TEST(CommandLine, OnlyALoneVersionOrHelpIsAnswered) {
     };
     const Case cases[] = {
         {{"--version"}, 0, std::string("siteharvest ") + app::application_version() + "\n"},
-        {{"--help"}, 0, "用法：siteharvest [--help | --version | --read-page 文件 [--engine 搜索引擎]]\n"},
-        {{"-h"}, 0, "用法：siteharvest [--help | --version | --read-page 文件 [--engine 搜索引擎]]\n"},
+        {{"--help"},
+         0,
+         "用法：siteharvest [--help | --version | --read-page 文件 [--engine 搜索引擎] | harvest 选项…]\n"},
+        {{"-h"}, 0, "用法：siteharvest [--help | --version | --read-page 文件 [--engine 搜索引擎] | harvest 选项…]\n"},
         {{}, std::nullopt, ""},
         {{"--verbose"}, std::nullopt, ""},
         {{"-platform", "offscreen"}, std::nullopt, ""}, // Qt's own arguments reach Qt

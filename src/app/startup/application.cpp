@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <iostream>
+#include <string_view>
 #include <utility>
 
+#include "app/command/harvest_command.h"
 #include "app/result_list/unsaved_rows.h"
 #include "app/services/service_hooks.h"
 #include "app/startup/app_identity.h"
@@ -19,6 +21,7 @@
 #include "platform/console.h"
 #include "platform/http_transport.h"
 #include "platform/program_folder.h"
+#include "platform/stop_requests.h"
 
 namespace app {
 
@@ -53,6 +56,23 @@ int run_application(int argc, char** argv) {
             arguments.push_back(argument.toStdString());
         const int code =
             read_page_command(arguments, platform::program_folder(application_id()).path, std::cout, std::cerr);
+        std::cout.flush();
+        return code;
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "harvest") {
+        // Without a window or a display, for scripts and the task scheduler.
+        const QCoreApplication core(argc, argv);
+        set_application_name();
+        platform::init_http();
+        platform::watch_stop_requests();
+        std::vector<std::string> arguments;
+        for (const QString& argument : QCoreApplication::arguments().mid(2))
+            arguments.push_back(argument.toStdString());
+        const int code = command::harvest_command(
+            arguments, default_app_config(),
+            {.out = std::cout, .err = std::cerr, .terminal = platform::output_is_terminal(), .stop_requested = [] {
+                 return platform::stop_requested();
+             }});
         std::cout.flush();
         return code;
     }

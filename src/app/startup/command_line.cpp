@@ -12,7 +12,7 @@ namespace {
 // Printed to a terminal, so UTF-8 rather than the window's GBK.
 std::string usage() {
     namespace files = results::program_files;
-    return "用法：siteharvest [--help | --version | --read-page 文件 [--engine 搜索引擎]]\n"
+    return "用法：siteharvest [--help | --version | --read-page 文件 [--engine 搜索引擎] | harvest 选项…]\n"
            "长尾关键词网址采集工具：根据关键词采集百度搜索结果中的网址。\n"
            "不带参数时打开主窗口。\n"
            "\n"
@@ -21,6 +21,7 @@ std::string usage() {
            "  --read-page 文件 [--engine 搜索引擎]\n"
            "               读取从浏览器保存的结果页，列出页面类别和每个条目（名次、网址、标题、链接）；\n"
            "               搜索引擎：baidu（百度，默认）、sogou（搜狗）、360（360搜索）、shenma（神马）、bing（必应）\n"
+           "  harvest 选项…  不打开窗口采集，写入输出文件；选项见 siteharvest harvest --help\n"
            "\n" +
            text::ansi_to_utf8(files::exclusion()) + " 和 " + text::ansi_to_utf8(files::results_pattern()) +
            " 放在程序所在的文件夹；该文件夹不可写时，\n"

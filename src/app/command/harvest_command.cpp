@@ -1,0 +1,263 @@
+#include "app/command/harvest_command.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QObject>
+#include <QTimer>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+#include "app/command/command_output.h"
+#include "app/command/command_rows.h"
+#include "app/command/harvest_options.h"
+#include "app/command/progress_lines.h"
+#include "app/services/search_rules.h"
+#include "app/services/suggestion_services.h"
+#include "app/window/run_report_text.h"
+#include "history/site_history.h"
+#include "keywords/expand_keywords.h"
+#include "keywords/expansion_job.h"
+#include "keywords/expansion_queries.h"
+#include "platform/file_io.h"
+#include "platform/native_file.h"
+#include "results/program_files.h"
+#include "run/run_controller.h"
+#include "text/code_page.h"
+#include "text/gbk.h"
+#include "text/text_file.h"
+
+namespace app::command {
+
+namespace {
+
+constexpr auto poll_interval = std::chrono::milliseconds(100);
+
+std::string utf8(std::string_view gbk) {
+    return text::ansi_to_utf8(gbk);
+}
+
+// The keyword file's lines (GBK), blank ones dropped; nothing when it cannot be read.
+std::optional<std::vector<std::string>> keyword_lines(const std::string& utf8_path) {
+    const std::optional<std::string> bytes = platform::read_file(platform::from_native_path(utf8_path));
+    if (!bytes)
+        return std::nullopt;
+    std::vector<std::string> lines;
+    for (std::string line : text::split(text::with_crlf_line_ends(text::text_file_to_gbk(*bytes)), "\r\n")) {
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos)
+            continue;
+        line = line.substr(first, line.find_last_not_of(" \t") - first + 1);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        if (!text.empty())
+            text += "\r\n";
+        text += line;
+    }
+    return text;
+}
+
+// Asks the services about every query, in turn, and appends the new suggestions to the
+// long-tail text (CR LF lines), as the window's commands do. False when stopped.
+bool expand(const std::vector<std::string>& queries, const std::vector<keywords::SuggestionService>& services,
+            const keywords::ExpansionPace& pace, std::string& long_tail, ProgressLines& lines,
+            const std::function<bool()>& stop_requested) {
+    if (queries.empty())
+        return true;
+    QEventLoop loop;
+    bool ended = false;
+    keywords::ExpansionJob job(queries, services,
+                               {.answered =
+                                    [&](const keywords::SuggestionAnswer& answer, keywords::ExpansionProgress) {
+                                        for (const std::string& item :
+                                             keywords::new_suggestions(answer.items, long_tail)) {
+                                            if (!long_tail.empty())
+                                                long_tail += "\r\n";
+                                            long_tail += item;
+                                        }
+                                    },
+                                .ended =
+                                    [&](keywords::ExpansionEnd end) {
+                                        if (end == keywords::ExpansionEnd::gave_up)
+                                            lines.say("扩展长尾关键词时连续多次请求失败，已停止扩展");
+                                        ended = true;
+                                        loop.quit();
+                                    }},
+                               pace);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (stop_requested && stop_requested())
+            loop.quit();
+    });
+    poll.start(poll_interval);
+    if (!ended)
+        loop.exec();
+    return ended;
+}
+
+// The number of blocked pages in a row after which an engine has waited its longest
+// back-off and was still refused.
+int blocked_beyond_longest(const harvest::RunSettings& settings) {
+    int doublings = 0;
+    for (harvest::Millis wait = settings.first_back_off; wait < settings.longest_back_off; wait *= 2)
+        ++doublings;
+    return doublings + 2;
+}
+
+std::shared_ptr<history::SiteHistory> open_history(const std::string& folder, ProgressLines& lines) {
+    history::OpenOutcome outcome{};
+    std::string error;
+    std::shared_ptr<history::SiteHistory> history = history::SiteHistory::open(folder, outcome, error);
+    if (outcome == history::OpenOutcome::damaged) {
+        if (const auto aside = history::SiteHistory::move_aside_damaged(folder)) {
+            lines.say(utf8(results::program_files::history()) + " 已损坏，已改名为 " + utf8(*aside) +
+                      "，另建新的采集历史");
+            history = history::SiteHistory::open(folder, outcome, error);
+        }
+    }
+    if (outcome == history::OpenOutcome::newer_version)
+        lines.say(utf8(results::program_files::history()) + " 由较新版本的程序建立，本次运行不使用采集历史");
+    else if (!history)
+        lines.say("采集历史无法使用，本次运行不记录采集历史：" + error);
+    return history;
+}
+
+} // namespace
+
+int harvest_command(const std::vector<std::string>& arguments, const AppConfig& config, const CommandIo& io) {
+    std::string error;
+    const std::optional<HarvestOptions> read = read_harvest_options(arguments, error);
+    if (!read) {
+        io.err << "siteharvest harvest：" << error << "\n请用 siteharvest harvest --help 查看用法\n" << std::flush;
+        return EXIT_USAGE;
+    }
+    const HarvestOptions& options = *read;
+    if (options.help) {
+        io.out << harvest_usage() << std::flush;
+        return EXIT_DONE;
+    }
+    const std::optional<std::vector<std::string>> keywords = keyword_lines(options.input);
+    if (!keywords) {
+        io.err << "siteharvest harvest：无法读取关键词文件：" << options.input << '\n' << std::flush;
+        return EXIT_USAGE;
+    }
+    if (keywords->empty()) {
+        io.err << "siteharvest harvest：关键词文件是空的：" << options.input << '\n' << std::flush;
+        return EXIT_USAGE;
+    }
+
+    // The rules file, read as Search reads it: a line that is no rule stops here.
+    harvest::RulesFile rules = harvest::read_rules_file(config.run.program_dir);
+    if (rules.problem) {
+        io.err << "siteharvest harvest："
+               << utf8(rule_problem_text(harvest::rules_file_path(config.run.program_dir), *rules.problem)) << '\n'
+               << std::flush;
+        return EXIT_USAGE;
+    }
+
+    std::ofstream log;
+    if (!options.log.empty()) {
+        log.open(platform::native_file::fs_path(options.log), std::ios::app | std::ios::binary);
+        if (!log) {
+            io.err << "siteharvest harvest：无法写入日志文件：" << options.log << '\n' << std::flush;
+            return EXIT_OUTPUT;
+        }
+    }
+    const std::string out_path = platform::from_native_path(options.out);
+    CommandRows rows(out_path + ".part");
+    if (!rows.ok()) {
+        io.err << "siteharvest harvest：无法在输出文件旁写入：" << options.out << ".part\n" << std::flush;
+        return EXIT_OUTPUT;
+    }
+    ProgressLines lines(io.out, io.terminal, log.is_open() ? &log : nullptr);
+    lines.say("采到的网址随时写入 " + options.out + ".part，结束时写成 " + options.out);
+
+    const auto stopped = [&] { return io.stop_requested && io.stop_requested(); };
+    // The long-tail keywords, as the window's boxes would hold them.
+    std::string long_tail;
+    bool stopped_early = false;
+    if (options.main_keywords) {
+        const std::string main_text = joined(*keywords);
+        const std::vector<keywords::SuggestionService> services = suggestion_services(options.engines, config);
+        stopped_early = !expand(keywords::main_keyword_lines(main_text), services, config.expansion_pace, long_tail,
+                                lines, io.stop_requested);
+        if (!stopped_early && options.letters)
+            stopped_early = !expand(keywords::letter_queries(main_text), services, config.expansion_pace, long_tail,
+                                    lines, io.stop_requested);
+        if (!stopped_early && options.more)
+            stopped_early = !expand(keywords::further_queries(long_tail), services, config.expansion_pace, long_tail,
+                                    lines, io.stop_requested);
+    } else {
+        long_tail = joined(*keywords);
+        if (options.more)
+            stopped_early = !expand(keywords::further_queries(long_tail), suggestion_services(options.engines, config),
+                                    config.expansion_pace, long_tail, lines, io.stop_requested);
+    }
+    const int long_tail_count = long_tail.empty() ? 0 : static_cast<int>(text::split(long_tail, "\r\n").size());
+    lines.say("长尾关键词 " + std::to_string(long_tail_count) + " 个");
+
+    int code = stopped_early ? EXIT_STOPPED : EXIT_DONE;
+    std::optional<harvest::RunReport> last_report;
+    if (!stopped_early && !long_tail.empty()) {
+        const std::shared_ptr<history::SiteHistory> history = open_history(config.run.program_dir, lines);
+        // No wait at the end of the run: nobody is watching a window.
+        harvest::RunContext context = config.run;
+        context.settings.end_wait = harvest::Millis(0);
+        run::RunController runs(context, rows);
+        runs.set_history(history);
+        runs.set_pages_text(std::to_string(options.pages));
+        const int blocked_limit = blocked_beyond_longest(config.run.settings);
+        QEventLoop loop;
+        QObject::connect(&runs, &run::RunController::report_changed, &loop, [&](const harvest::RunReport& report) {
+            last_report = report;
+            lines.report_changed(report);
+        });
+        runs.search({.long_tail = long_tail,
+                     .user_rules = std::make_shared<const harvest::UserRules>(std::move(rules.rules)),
+                     .engines = options.engines,
+                     .only_new = options.only_new});
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (code == EXIT_DONE && stopped()) {
+                code = EXIT_STOPPED;
+                runs.end_runs();
+            } else if (code == EXIT_DONE && last_report && last_report->blocked_in_a_row >= blocked_limit) {
+                code = EXIT_BLOCKED;
+                runs.end_runs();
+            }
+            if (runs.live_runs() == 0)
+                loop.quit();
+        });
+        poll.start(poll_interval);
+        loop.exec();
+        if (history)
+            history->flush();
+    }
+
+    if (last_report) {
+        const SuggestionTally no_suggestions;
+        lines.say(utf8(report_line(&*last_report, no_suggestions, std::nullopt)));
+    }
+    if (code == EXIT_BLOCKED)
+        lines.say("所有搜索引擎在最长等待之后仍要求验证，提前结束");
+    if (code == EXIT_STOPPED)
+        lines.say("已停止");
+    const std::string failure = write_output(rows.rows(), options.format, out_path);
+    if (!failure.empty()) {
+        lines.say("无法写入输出文件 " + options.out + "：" + failure + "；采到的网址留在 " + options.out + ".part");
+        return EXIT_OUTPUT;
+    }
+    rows.remove_file();
+    lines.say("已写入 " + options.out + "：" + std::to_string(rows.rows().size()) + " 个网址");
+    return code;
+}
+
+} // namespace app::command
