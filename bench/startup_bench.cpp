@@ -18,6 +18,10 @@
 // holds 100,000 rows, which it puts back into the list before the window takes input;
 // the tool's child of the first comparison starts from an empty folder. Goal: at most 3
 // times the start-up without a journal.
+//
+// A fourth child starts from a program folder whose history across runs holds 1,000,000
+// sites; every tool child opens its folder's history before it shows the window (the
+// empty folder's is made then). Goal: at most 1.1 times the start-up without one.
 
 #include <QApplication>
 #include <QEvent>
@@ -46,9 +50,11 @@
 #include "app/result_list/unsaved_rows.h"
 #include "app/startup/app_config.h"
 #include "app/startup/application.h"
+#include "app/startup/history_start.h"
 #include "app/startup/qt_translations.h"
 #include "app/window/main_window.h"
 #include "bench_support.h"
+#include "history/site_history.h"
 #include "platform/file_io.h"
 #include "platform/http_transport.h"
 #include "results/journal_format.h"
@@ -60,11 +66,13 @@ namespace {
 
 constexpr const char* CHILD_FLAG = "--startup-child";
 constexpr int journal_rows = 100000;
+constexpr int history_sites = 1000000;
 
 // Program folders for the tool's children: one empty, one with a journal of unsaved rows.
 struct Folders {
     QTemporaryDir empty;
     QTemporaryDir with_journal;
+    QTemporaryDir with_history;
     Folders() {
         std::string bytes;
         for (int i = 0; i < journal_rows; ++i) {
@@ -74,8 +82,26 @@ struct Folders {
                  1 + i % 10, 1 + i % 10, results::RULE_ENTRY_PATTERN, "http://www.site" + n + ".example.com/page"});
         }
         platform::write_file(app::journal_path(platform::from_native_path(with_journal.path().toStdString())), bytes);
+
+        history::OpenOutcome outcome{};
+        std::string error;
+        const auto history =
+            history::SiteHistory::open(platform::from_native_path(with_history.path().toStdString()), outcome, error);
+        for (int i = 0; history && i < history_sites; ++i) {
+            const std::string n = std::to_string(i);
+            history->record_row({.site_url = "http://www.site" + n + ".example.com/",
+                                 .title = "a title of about thirty bytes " + n,
+                                 .keyword = "keyword " + std::to_string(i / 10),
+                                 .page = 1 + i % 10,
+                                 .rank = 1 + i % 10},
+                                1000 + i);
+            if (i % 100000 == 99999)
+                history->flush();
+        }
     }
     std::string for_kind(const std::string& kind) const {
+        if (kind == "tool_history")
+            return with_history.path().toStdString();
         return (kind == "tool_journal" ? with_journal : empty).path().toStdString();
     }
 };
@@ -127,6 +153,9 @@ private:
         app::UnsavedRows unsaved_rows(window.results(), config.run.program_dir);
         if (kind == "tool_journal" && window.results().row_count() != journal_rows)
             std::quick_exit(2);
+        app::start_history(window);
+        if (!window.history())
+            std::quick_exit(3);
         FirstPaint paint(window, fd);
         window.show();
         QApplication::exec();
@@ -225,10 +254,14 @@ void BM_tool_start(benchmark::State& state) {
 void BM_tool_start_with_journal(benchmark::State& state) {
     measure(state, "tool_journal");
 }
+void BM_tool_start_with_history(benchmark::State& state) {
+    measure(state, "tool_history");
+}
 
 BENCHMARK(BM_minimal_widgets_start)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(7);
 BENCHMARK(BM_tool_start)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(7);
 BENCHMARK(BM_tool_start_with_journal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(7);
+BENCHMARK(BM_tool_start_with_history)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(7);
 
 } // namespace
 
@@ -254,6 +287,12 @@ int main(int argc, char** argv) {
         std::printf("start-up with a %d-row journal / without (medians): %.2f (goal: at most 3); child CPU: %.2f\n",
                     journal_rows, with_journal / tool,
                     reporter.counter["BM_tool_start_with_journal"] / reporter.counter["BM_tool_start"]);
+    const double with_history = reporter.wall["BM_tool_start_with_history"];
+    if (tool > 0 && with_history > 0)
+        std::printf("start-up with a history of %d sites / with an empty one (medians): %.2f (goal: at most 1.1); "
+                    "child CPU: %.2f\n",
+                    history_sites, with_history / tool,
+                    reporter.counter["BM_tool_start_with_history"] / reporter.counter["BM_tool_start"]);
     benchmark::Shutdown();
     return 0;
 }

@@ -155,6 +155,10 @@ pair("deduplicate by domain, 1,000,000 rows vs a hash-set pass (time)", "results
 counter_beside("pages with entries per hour / (R x 60), R = 10, with the pace vs back-off alone", "pacing_bench", "BM_paced/10", "BM_back_off_alone/10", "of_R_x_60", "blocked", ">= 0.8")
 counter_beside("pages with entries per hour / (R x 60), R = 20, with the pace vs back-off alone", "pacing_bench", "BM_paced/20", "BM_back_off_alone/20", "of_R_x_60", "blocked", ">= 0.8")
 counter("three engines (10, 20, 5 a minute): pages with entries per hour / (35 x 60)", "pacing_bench", "BM_three_engines", "of_sum_x_60", ">= 0.8")
+pair("start-up with a 1,000,000-site history vs an empty one (time)", "startup_bench", "BM_tool_start_with_history", "BM_tool_start", "<= 1.1", "time")
+counter("history of 1,000,000 sites: record and check a row, median (us)", "history_bench", "BM_record_and_check", "median_us", "<= 20")
+counter("history of 1,000,000 sites: bytes per site", "history_bench", "BM_record_and_check", "bytes_per_site", "<= 250")
+pair("history export of 1,000,000 rows vs one buffered write (speed)", "history_bench", "BM_history_export", "BM_history_single_write", ">= 0.3", "speed")
 for index, name in ((1, "Sogou"), (2, "360 Search"), (3, "Shenma"), (4, "Bing")):
     pair(f"page step, {name} vs today's engine, 100 KB (time)", "engine_pages_bench", f"BM_engine_page_step/{index}", "BM_engine_page_step/0", "<= 2", "time")
 
