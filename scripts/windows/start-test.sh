@@ -9,6 +9,9 @@
 #     process is ended by force (wineserver -k), the program started again puts the
 #     unsaved rows back, and Save writes them to 搜索结果N.txt beside the program. A
 #     screenshot of the window goes to docs/windows_main_window.png.
+#  3. the same program from the command line: `siteharvest.exe harvest` writes the rows
+#     of two keywords to a CSV file and its log, its console output is read back, and bad
+#     usage gives exit code 2.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -134,6 +137,24 @@ grep -q "^http://[a-z-]*-alpha-0-1\.example/"$'\r'"\$" "$saved" || fail "$saved 
 echo "saved $(basename "$saved") after the restart: $(wc -l <"$saved") addresses"
 wine taskkill /f /im siteharvest.exe >/dev/null 2>&1 || true
 wait "$program" 2>/dev/null || true
+
+echo "== The command line, against the same fake engine"
+printf 'phone\r\nphone alpha\r\n' >"$program_dir/keywords.txt"
+code=0
+(cd "$program_dir" && wine siteharvest.exe harvest --long-tail keywords.txt --pages 1 --out today.csv \
+    --log log.txt >"$work/console.txt" 2>&1) || code=$?
+((code == 0)) || fail "harvest gave $code: $(cat "$work/console.txt")"
+grep -q "已写入 today.csv：4 个网址" "$work/console.txt" || fail "the console said: $(cat "$work/console.txt")"
+(($(grep -c '^[0-9]*,http://' "$program_dir/today.csv") == 4)) || fail "today.csv: $(head -c 400 "$program_dir/today.csv")"
+grep -q "新增 4" "$program_dir/log.txt" || fail "log.txt: $(cat "$program_dir/log.txt")"
+[[ ! -e $program_dir/today.csv.part ]] || fail "today.csv.part left behind"
+code=0
+(cd "$program_dir" && wine siteharvest.exe harvest --long-tail keywords.txt --out today.csv --pages x \
+    >"$work/console.txt" 2>&1) || code=$?
+((code == 2)) || fail "bad usage gave $code: $(cat "$work/console.txt")"
+grep -q -- "--pages" "$work/console.txt" || fail "bad usage said: $(cat "$work/console.txt")"
+echo "harvest from the command line: 4 rows in today.csv, exit codes 0 and 2"
+
 convert "$work/screen.png" -crop "800x600+$(cut -d' ' -f1 <<<"$x")+$(cut -d' ' -f2 <<<"$x")" +repage \
     "$root/docs/windows_main_window.png" 2>/dev/null || cp "$work/screen.png" "$root/docs/windows_main_window.png"
 echo "start test passed"
