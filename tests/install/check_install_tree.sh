@@ -38,6 +38,12 @@ printf '<li class="b_algo"><h2><a href="https://x.example/">X</a></h2></li>' >"$
 read_out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$dest/usr/bin/siteharvest" --read-page "$page" --engine bing)
 [[ "$read_out" == $'页面类别：有结果\n1\thttp://x.example/\tX\thttps://x.example/' ]] ||
     { echo "unexpected --read-page output: $read_out"; exit 1; }
+# The command-line harvest, with no display either: its usage, and bad usage's exit code.
+env -u DISPLAY -u WAYLAND_DISPLAY "$dest/usr/bin/siteharvest" harvest --help | grep -q -- '--only-new' ||
+    { echo "siteharvest harvest --help lacks --only-new"; exit 1; }
+code=0
+env -u DISPLAY -u WAYLAND_DISPLAY "$dest/usr/bin/siteharvest" harvest --pages x 2>/dev/null || code=$?
+((code == 2)) || { echo "siteharvest harvest with bad usage gave $code, not 2"; exit 1; }
 
 for size in 48 256; do
     png="$dest/usr/share/icons/hicolor/${size}x$size/apps/$id.png"
