@@ -1,11 +1,11 @@
 #include "app/command/harvest_command.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QObject>
 #include <QTimer>
 
 #include <cmath>
+#include <deque>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -63,44 +63,6 @@ std::string joined(const std::vector<std::string>& lines) {
         text += line;
     }
     return text;
-}
-
-// Asks the services about every query, in turn, and appends the new suggestions to the
-// long-tail text (CR LF lines), as the window's commands do. False when stopped.
-bool expand(const std::vector<std::string>& queries, const std::vector<keywords::SuggestionService>& services,
-            const keywords::ExpansionPace& pace, std::string& long_tail, ProgressLines& lines,
-            const std::function<bool()>& stop_requested) {
-    if (queries.empty())
-        return true;
-    QEventLoop loop;
-    bool ended = false;
-    keywords::ExpansionJob job(queries, services,
-                               {.answered =
-                                    [&](const keywords::SuggestionAnswer& answer, keywords::ExpansionProgress) {
-                                        for (const std::string& item :
-                                             keywords::new_suggestions(answer.items, long_tail)) {
-                                            if (!long_tail.empty())
-                                                long_tail += "\r\n";
-                                            long_tail += item;
-                                        }
-                                    },
-                                .ended =
-                                    [&](keywords::ExpansionEnd end) {
-                                        if (end == keywords::ExpansionEnd::gave_up)
-                                            lines.say("扩展长尾关键词时连续多次请求失败，已停止扩展");
-                                        ended = true;
-                                        loop.quit();
-                                    }},
-                               pace);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (stop_requested && stop_requested())
-            loop.quit();
-    });
-    poll.start(poll_interval);
-    if (!ended)
-        loop.exec();
-    return ended;
 }
 
 // The number of blocked pages in a row after which an engine has waited its longest
@@ -182,65 +144,107 @@ int harvest_command(const std::vector<std::string>& arguments, const AppConfig& 
 
     const auto stopped = [&] { return io.stop_requested && io.stop_requested(); };
     // The long-tail keywords, as the window's boxes would hold them.
-    std::string long_tail;
-    bool stopped_early = false;
-    if (options.main_keywords) {
-        const std::string main_text = joined(*keywords);
-        const std::vector<keywords::SuggestionService> services = suggestion_services(options.engines, config);
-        stopped_early = !expand(keywords::main_keyword_lines(main_text), services, config.expansion_pace, long_tail,
-                                lines, io.stop_requested);
-        if (!stopped_early && options.letters)
-            stopped_early = !expand(keywords::letter_queries(main_text), services, config.expansion_pace, long_tail,
-                                    lines, io.stop_requested);
-        if (!stopped_early && options.more)
-            stopped_early = !expand(keywords::further_queries(long_tail), services, config.expansion_pace, long_tail,
-                                    lines, io.stop_requested);
-    } else {
-        long_tail = joined(*keywords);
-        if (options.more)
-            stopped_early = !expand(keywords::further_queries(long_tail), suggestion_services(options.engines, config),
-                                    config.expansion_pace, long_tail, lines, io.stop_requested);
-    }
-    const int long_tail_count = long_tail.empty() ? 0 : static_cast<int>(text::split(long_tail, "\r\n").size());
-    lines.say("长尾关键词 " + std::to_string(long_tail_count) + " 个");
+    std::string long_tail = options.main_keywords ? std::string() : joined(*keywords);
+    const std::string main_text = options.main_keywords ? joined(*keywords) : std::string();
+    const std::vector<keywords::SuggestionService> services = suggestion_services(options.engines, config);
+    // The expansions to make, in order, each one's queries taken when it starts: a further
+    // expansion asks what the ones before it brought.
+    std::deque<std::function<std::vector<std::string>()>> expansions;
+    if (options.main_keywords)
+        expansions.emplace_back([&] { return keywords::main_keyword_lines(main_text); });
+    if (options.letters)
+        expansions.emplace_back([&] { return keywords::letter_queries(main_text); });
+    if (options.more)
+        expansions.emplace_back([&] { return keywords::further_queries(long_tail); });
 
-    int code = stopped_early ? EXIT_STOPPED : EXIT_DONE;
+    // Everything below happens in the application's event loop, started once at the end:
+    // an expansion at a time on its job's thread, then the run on the controller's threads,
+    // their answers coming back as queued calls; a timer watches for a stop request.
+    int code = EXIT_DONE;
     std::optional<harvest::RunReport> last_report;
-    if (!stopped_early && !long_tail.empty()) {
-        const std::shared_ptr<history::SiteHistory> history = open_history(config.run.program_dir, lines);
-        // No wait at the end of the run: nobody is watching a window.
-        harvest::RunContext context = config.run;
-        context.settings.end_wait = harvest::Millis(0);
-        run::RunController runs(context, rows);
-        runs.set_history(history);
-        runs.set_pages_text(std::to_string(options.pages));
-        const int blocked_limit = blocked_beyond_longest(config.run.settings);
-        QEventLoop loop;
-        QObject::connect(&runs, &run::RunController::report_changed, &loop, [&](const harvest::RunReport& report) {
+    std::unique_ptr<keywords::ExpansionJob> job;
+    std::shared_ptr<history::SiteHistory> history;
+    // No wait at the end of the run: nobody is watching a window.
+    harvest::RunContext context = config.run;
+    context.settings.end_wait = harvest::Millis(0);
+    std::optional<run::RunController> runs;
+    const int blocked_limit = blocked_beyond_longest(config.run.settings);
+    const auto finish = [] { QCoreApplication::exit(); };
+
+    const auto start_run = [&] {
+        const int long_tail_count = long_tail.empty() ? 0 : static_cast<int>(text::split(long_tail, "\r\n").size());
+        lines.say("长尾关键词 " + std::to_string(long_tail_count) + " 个");
+        if (long_tail.empty())
+            return finish();
+        history = open_history(config.run.program_dir, lines);
+        runs.emplace(context, rows);
+        runs->set_history(history);
+        runs->set_pages_text(std::to_string(options.pages));
+        QObject::connect(&*runs, &run::RunController::report_changed, &*runs, [&](const harvest::RunReport& report) {
             last_report = report;
             lines.report_changed(report);
         });
-        runs.search({.long_tail = long_tail,
-                     .user_rules = std::make_shared<const harvest::UserRules>(std::move(rules.rules)),
-                     .engines = options.engines,
-                     .only_new = options.only_new});
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (code == EXIT_DONE && stopped()) {
+        runs->search({.long_tail = long_tail,
+                      .user_rules = std::make_shared<const harvest::UserRules>(std::move(rules.rules)),
+                      .engines = options.engines,
+                      .only_new = options.only_new});
+    };
+    std::function<void()> next_step = [&] {
+        job.reset();
+        while (!expansions.empty()) {
+            const std::vector<std::string> queries = expansions.front()();
+            expansions.pop_front();
+            if (queries.empty())
+                continue;
+            keywords::ExpansionCalls calls{
+                .answered =
+                    [&](const keywords::SuggestionAnswer& answer, keywords::ExpansionProgress) {
+                        for (const std::string& item : keywords::new_suggestions(answer.items, long_tail)) {
+                            if (!long_tail.empty())
+                                long_tail += "\r\n";
+                            long_tail += item;
+                        }
+                    },
+                .ended =
+                    [&](keywords::ExpansionEnd end) {
+                        if (end == keywords::ExpansionEnd::gave_up)
+                            lines.say("扩展长尾关键词时连续多次请求失败，已停止扩展");
+                        // Not inside the job's own call: the next step lets go of the job.
+                        QTimer::singleShot(0, QCoreApplication::instance(), [&] { next_step(); });
+                    }};
+            job = std::make_unique<keywords::ExpansionJob>(queries, services, std::move(calls), config.expansion_pace);
+            return;
+        }
+        start_run();
+    };
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        if (!runs) {
+            if (stopped()) {
                 code = EXIT_STOPPED;
-                runs.end_runs();
-            } else if (code == EXIT_DONE && last_report && last_report->blocked_in_a_row >= blocked_limit) {
-                code = EXIT_BLOCKED;
-                runs.end_runs();
+                job.reset(); // the request under way is aborted; no call of the job comes after
+                finish();
             }
-            if (runs.live_runs() == 0)
-                loop.quit();
-        });
-        poll.start(poll_interval);
-        loop.exec();
-        if (history)
-            history->flush();
-    }
+            return;
+        }
+        if (code == EXIT_DONE && stopped()) {
+            code = EXIT_STOPPED;
+            runs->end_runs();
+        } else if (code == EXIT_DONE && last_report && last_report->blocked_in_a_row >= blocked_limit) {
+            code = EXIT_BLOCKED;
+            runs->end_runs();
+        }
+        if (runs->live_runs() == 0)
+            finish();
+    });
+    poll.start(poll_interval);
+    QTimer::singleShot(0, &poll, [&] { next_step(); });
+    QCoreApplication::exec();
+    poll.stop();
+    job.reset();
+    runs.reset(); // its runs have ended: every one of their calls has been made
+    if (history)
+        history->flush();
 
     if (last_report) {
         const SuggestionTally no_suggestions;
