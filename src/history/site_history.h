@@ -93,8 +93,6 @@ public:
     // when the history could not be read. Reads beside the writer, on the calling thread.
     bool for_each_site(const std::function<bool(const SiteRecord&)>& each);
 
-    const std::string& utf8_path() const { return path_; }
-
 private:
     SiteHistory(std::string utf8_path, std::string gbk_lock_path);
     void enqueue(Job job);

@@ -39,11 +39,9 @@ public:
     void set_busy_timeout(int milliseconds);
 
     const std::string& last_error() const { return error_; }
-    int last_code() const { return code_; }
     bool corrupt() const; // the last failure says the file is damaged or no database
 
     void note_failure(int code);
-    sqlite3* handle() const { return db_; }
 
 private:
     explicit Database(sqlite3* db) : db_(db) {}

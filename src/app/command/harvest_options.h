@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engines/engine_profile.h"
-#include "results/export_formats.h"
 
 namespace app::command {
 
