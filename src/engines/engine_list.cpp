@@ -4,10 +4,27 @@
 
 namespace engines {
 
-const std::vector<const EngineProfile*>& all_engines() {
+namespace {
+
+std::vector<const EngineProfile*>& engine_list() {
+    static std::vector<const EngineProfile*> engines = built_in_engines();
+    return engines;
+}
+
+} // namespace
+
+const std::vector<const EngineProfile*>& built_in_engines() {
     static const std::vector<const EngineProfile*> engines = {&baidu_engine(), &sogou_engine(), &so360_engine(),
                                                               &shenma_engine(), &bing_engine()};
     return engines;
+}
+
+const std::vector<const EngineProfile*>& all_engines() {
+    return engine_list();
+}
+
+void add_engine(const EngineProfile* engine) {
+    engine_list().push_back(engine);
 }
 
 const EngineProfile* find_engine(std::string_view name) {

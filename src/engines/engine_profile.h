@@ -58,6 +58,10 @@ struct EngineProfile {
     std::string (*suggestion_url)(std::string_view service, std::string_view keyword) = nullptr;
     std::vector<std::string> (*read_suggestions)(std::string_view answer) = nullptr;
 
+    // No layout of its own (an engine the user added): its pages are read by the reader
+    // that needs none.
+    bool any_layout_only = false;
+
     // Its suggestion service at `service` (its own address when empty).
     keywords::SuggestionService suggestion_service(std::string service = {}) const {
         return {.service = service.empty() ? suggest_service : std::move(service),
@@ -71,7 +75,8 @@ struct EngineProfile {
                 .headers = page_headers,
                 .built_in = read_entries,
                 .marks = &marks,
-                .repeated_first_page_is_blocked = repeated_first_page_is_blocked};
+                .repeated_first_page_is_blocked = repeated_first_page_is_blocked,
+                .any_layout_only = any_layout_only};
     }
 };
 

@@ -19,6 +19,9 @@ struct PageSource {
     const PageMarks* marks = nullptr;
     // A later page that repeats page 1's entries is a refusal.
     bool repeated_first_page_is_blocked = false;
+    // An engine with no layout of its own: every page is read by the reader that needs
+    // none (after the user's rules), and not counted as a layout it failed to recognise.
+    bool any_layout_only = false;
 };
 
 // Today's engine: its mobile pages, read by its own rules.

@@ -29,6 +29,7 @@ struct EngineReport {
     int unrecognised = 0;
     int blocked = 0;
     int failed = 0;
+    int any_layout_pages = 0;
     int rows = 0;
     int already_harvested = 0;
     int blocked_in_a_row = 0;
@@ -49,6 +50,7 @@ struct RunReport {
     int unrecognised = 0;
     int blocked = 0;
     int failed = 0;
+    int any_layout_pages = 0;  // pages the engine's layout did not recognise, read without one
     int rows = 0;              // rows this run listed
     int already_harvested = 0; // sites left out as found by an earlier run
     bool only_new = false;     // the run leaves out what earlier runs found
@@ -60,6 +62,7 @@ struct RunReport {
     bool finished = false;               // no further request will be made
     std::deque<ReportProblem> problems;  // newest first, at most PROBLEMS_KEPT
     std::vector<EngineReport> engines{}; // per engine when the run asks several; else empty
+    std::string engine{};                // the engine a run on one engine asks (GBK)
 };
 
 // Where a run shows its report; the window carries each call out on the UI thread.

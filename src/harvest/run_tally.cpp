@@ -34,6 +34,10 @@ void RunTally::row_added() {
     show();
 }
 
+void RunTally::page_read_without_layout() {
+    ++report_.any_layout_pages;
+}
+
 void RunTally::already_harvested() {
     ++report_.already_harvested;
     show();

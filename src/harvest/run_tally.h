@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "harvest/page_class.h"
 #include "harvest/run_report.h"
@@ -28,6 +29,8 @@ public:
     // Counts a fetched page of class `page_class`.
     void page_fetched(const std::string& keyword, int page, const std::string& url, const web::PageFetch& fetch,
                       PageClass page_class);
+    // A page the engine's layout did not recognise was read without one.
+    void page_read_without_layout();
     // The run made its last request.
     void finish();
 
@@ -37,6 +40,8 @@ public:
     void set_interval_seconds(double seconds) { report_.interval_seconds = seconds; }
     // The run leaves out the sites earlier runs found, and its report counts them.
     void set_only_new(bool only_new) { report_.only_new = only_new; }
+    // The engine a run on one engine asks (GBK), as the report names it.
+    void set_engine(std::string name) { report_.engine = std::move(name); }
 
 private:
     void show();

@@ -11,6 +11,7 @@ namespace results::program_files {
 
 SITEHARVEST_GBK_TEXT(exclusion, u8"排除网址.txt") // sites never listed, kept by hand
 SITEHARVEST_GBK_TEXT(rules, u8"采集规则.txt")     // the user's entry rules
+SITEHARVEST_GBK_TEXT(custom_engines, u8"自定义引擎.txt") // the engines the user adds
 SITEHARVEST_GBK_TEXT(results_stem, u8"搜索结果")  // Save's 搜索结果N.txt, and export's default name
 SITEHARVEST_GBK_TEXT(results_suffix, u8".txt")
 // The journal of rows not yet saved, and the lock of the process that keeps it.

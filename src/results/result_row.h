@@ -12,6 +12,7 @@ namespace results {
 inline constexpr int RULE_ENTRY_PATTERN = -1;
 inline constexpr int RULE_TODAYS_LAYOUT = -2;
 inline constexpr int RULE_ENGINE_LAYOUT = -3; // the built-in layouts of another engine
+inline constexpr int RULE_ANY_LAYOUT = -4;    // the reader that needs no layout
 
 struct ResultRow {
     std::string index_text{}; // column 0: the row's position at insertion, decimal

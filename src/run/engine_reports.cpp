@@ -51,6 +51,7 @@ harvest::RunReport EngineReports::combined(const std::vector<std::string>& names
         sum.unrecognised += report.unrecognised;
         sum.blocked += report.blocked;
         sum.failed += report.failed;
+        sum.any_layout_pages += report.any_layout_pages;
         sum.rows += report.rows;
         sum.already_harvested += report.already_harvested;
         sum.blocked_in_a_row = std::min(sum.blocked_in_a_row, report.blocked_in_a_row);
@@ -66,6 +67,7 @@ harvest::RunReport EngineReports::combined(const std::vector<std::string>& names
                                .unrecognised = report.unrecognised,
                                .blocked = report.blocked,
                                .failed = report.failed,
+                               .any_layout_pages = report.any_layout_pages,
                                .rows = report.rows,
                                .already_harvested = report.already_harvested,
                                .blocked_in_a_row = report.blocked_in_a_row,

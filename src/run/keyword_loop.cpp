@@ -86,6 +86,7 @@ bool harvest_keywords(const std::vector<std::string>& keyword_list, const Keywor
                                                text::utf8_to_ansi(todays_engine.name_utf8), true);
     const std::string short_name = asked.lane ? asked.lane->short_name : std::string(todays_engine.short_name);
     tally.set_only_new(run.only_new && asked.memory);
+    tally.set_engine(asked.lane ? asked.lane->name : text::utf8_to_ansi(todays_engine.name_utf8));
     tally.start(static_cast<int>(keyword_list.size()));
     for (const std::string& keyword : keyword_list) {
         // The harvester leaves the result lock before the slot goes back.

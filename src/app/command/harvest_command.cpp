@@ -15,6 +15,7 @@
 #include "app/command/harvest_options.h"
 #include "app/command/progress_lines.h"
 #include "app/services/search_rules.h"
+#include "app/startup/custom_engine_notice.h"
 #include "app/services/suggestion_services.h"
 #include "app/window/run_report_text.h"
 #include "history/site_history.h"
@@ -95,6 +96,12 @@ std::shared_ptr<history::SiteHistory> open_history(const std::string& folder, Pr
 } // namespace
 
 int harvest_command(const std::vector<std::string>& arguments, const AppConfig& config, const CommandIo& io) {
+    // The engines the user added can be chosen by name; a line naming none is bad input.
+    const std::string engine_problems = add_custom_engines(config.run.program_dir);
+    if (!engine_problems.empty()) {
+        io.err << engine_problems << std::flush;
+        return EXIT_USAGE;
+    }
     std::string error;
     const std::optional<HarvestOptions> read = read_harvest_options(arguments, error);
     if (!read) {

@@ -27,6 +27,14 @@ std::optional<OutputFormat> format_of(const std::string& name) {
     return std::nullopt;
 }
 
+// Every engine by its short name, as --engines takes them.
+std::string engine_names() {
+    std::string names;
+    for (const engines::EngineProfile* engine : engines::all_engines())
+        names += (names.empty() ? "" : "、") + std::string(engine->short_name);
+    return names;
+}
+
 // "baidu,搜狗" or "baidu 360": names as the engine choice shows them or short names.
 std::optional<std::vector<const engines::EngineProfile*>> engines_of(const std::string& list, std::string& error) {
     std::vector<const engines::EngineProfile*> chosen;
@@ -39,7 +47,7 @@ std::optional<std::vector<const engines::EngineProfile*>> engines_of(const std::
         if (!name.empty()) {
             const engines::EngineProfile* engine = engines::find_engine(name);
             if (!engine) {
-                error = "未知的搜索引擎：" + name + "（可用：baidu、sogou、360、shenma、bing）";
+                error = "未知的搜索引擎：" + name + "（可用：" + engine_names() + "）";
                 return std::nullopt;
             }
             if (std::find(chosen.begin(), chosen.end(), engine) == chosen.end())

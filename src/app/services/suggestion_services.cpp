@@ -10,6 +10,8 @@ std::vector<keywords::SuggestionService> suggestion_services(const std::vector<c
             services.push_back({.service = config.suggest_host});
             continue;
         }
+        if (!engine->suggestion_url)
+            continue; // an engine the user added has no suggestion service
         const auto moved = config.suggest_services.find(engine->short_name);
         services.push_back(engine->suggestion_service(moved != config.suggest_services.end() ? moved->second : ""));
     }

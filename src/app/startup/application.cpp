@@ -13,6 +13,7 @@
 #include "app/services/service_hooks.h"
 #include "app/startup/app_identity.h"
 #include "app/startup/command_line.h"
+#include "app/startup/custom_engine_notice.h"
 #include "app/startup/history_start.h"
 #include "app/startup/program_folder_notice.h"
 #include "app/startup/qt_translations.h"
@@ -80,6 +81,8 @@ int run_application(int argc, char** argv) {
     set_application_identity();
     install_qt_translations();
     platform::init_http();
+    // The engines the user added are listed beside the built-in ones.
+    const std::string engine_problems = add_custom_engines(default_app_config().run.program_dir);
     // The user chose to update before the window took input: the program ends, as after
     // closing the window.
     MainWindow window(default_app_config(), default_hooks([] { QCoreApplication::exit(0); }));
@@ -88,8 +91,9 @@ int run_application(int argc, char** argv) {
     // A second copy opens beside the first, not over it.
     const WindowSlot slot(temporary_folder());
     window.move(slot.window_place());
-    QTimer::singleShot(0, &window, [&window, &unsaved_rows] {
+    QTimer::singleShot(0, &window, [&window, &unsaved_rows, &engine_problems] {
         warn_if_program_folder_unusable(window.config(), &window);
+        tell_custom_engine_problems(engine_problems, &window);
         warn_if_rows_unprotected(unsaved_rows, &window);
         start_history(window);
     });

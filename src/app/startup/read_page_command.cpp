@@ -3,10 +3,14 @@
 #include <cctype>
 #include <memory>
 
+#include "engines/custom_engines.h"
 #include "engines/engine_list.h"
+#include "harvest/any_layout.h"
 #include "harvest/entry_rules.h"
 #include "harvest/page_class.h"
+#include "page_reader/read_results.h"
 #include "platform/file_io.h"
+#include "results/result_row.h"
 #include "text/code_page.h"
 #include "text/gbk.h"
 #include "text/text_file.h"
@@ -56,7 +60,12 @@ std::string class_word(harvest::PageClass page_class) {
 struct Request {
     std::string file; // as given: a UTF-8 path
     const engines::EngineProfile* engine = &engines::baidu_engine();
+    bool any_layout = false; // --engine generic: the reader that needs no layout, alone
 };
+
+bool names_any_layout(std::string_view name) {
+    return text::equals_ignore_case(name, "generic") || name == "通用";
+}
 
 std::optional<Request> parse(const std::vector<std::string>& arguments, std::ostream& err) {
     Request request;
@@ -68,12 +77,13 @@ std::optional<Request> parse(const std::vector<std::string>& arguments, std::ost
             request.file = arguments[++i];
             file_given = true;
         } else if (argument == "--engine" && has_value) {
-            request.engine = engines::find_engine(arguments[++i]);
+            request.any_layout = names_any_layout(arguments[++i]);
+            request.engine = request.any_layout ? &engines::baidu_engine() : engines::find_engine(arguments[i]);
             if (!request.engine) {
                 err << "未知的搜索引擎：" << arguments[i] << "。可用：";
                 for (const engines::EngineProfile* engine : engines::all_engines())
                     err << ' ' << engine->short_name << "（" << engine->name_utf8 << "）";
-                err << '\n';
+                err << " generic（通用）\n";
                 return std::nullopt;
             }
         } else {
@@ -86,6 +96,21 @@ std::optional<Request> parse(const std::vector<std::string>& arguments, std::ost
         return std::nullopt;
     }
     return request;
+}
+
+// The page read by the reader that needs no layout, with its own charset and whole titles.
+int read_without_layout(std::string_view bytes, std::ostream& out, std::ostream& err) {
+    const page_reader::PageReading reading = page_reader::read_results(bytes);
+    out << "页面类别：" << class_word(reading.results.empty() ? harvest::PageClass::unrecognised
+                                                              : harvest::PageClass::entries)
+        << '\n';
+    for (std::size_t i = 0; i < reading.results.size(); ++i) {
+        const page_reader::ReadResult& result = reading.results[i];
+        out << i + 1 << '\t' << "http://" << result.host << "/\t" << result.title << '\t' << result.address << '\n';
+    }
+    if (reading.hidden_targets > 0)
+        err << "有 " << reading.hidden_targets << " 个条目只有搜索引擎的跳转地址，未列出\n";
+    return reading.results.empty() ? 1 : 0;
 }
 
 } // namespace
@@ -111,6 +136,9 @@ std::string saved_page_text(std::string_view bytes) {
 
 int read_page_command(const std::vector<std::string>& arguments, std::string_view program_dir, std::ostream& out,
                       std::ostream& err) {
+    for (const engines::CustomEngineProblem& problem : engines::add_custom_engines(program_dir))
+        err << text::ansi_to_utf8(engines::custom_engines_path(program_dir)) << " 第 " << problem.line << " 行："
+            << problem.reason << '\n';
     const std::optional<Request> request = parse(arguments, err);
     if (!request)
         return 2;
@@ -119,6 +147,8 @@ int read_page_command(const std::vector<std::string>& arguments, std::string_vie
         err << "无法读取文件：" << request->file << '\n';
         return 2;
     }
+    if (request->any_layout)
+        return read_without_layout(*bytes, out, err);
     // The user's rules for this engine, as in a run.
     harvest::RulesFile file = harvest::read_rules_file(program_dir);
     if (file.problem) {
@@ -134,9 +164,19 @@ int read_page_command(const std::vector<std::string>& arguments, std::string_vie
     web::PageFetch page;
     page.status = 200;
     page.text = saved_page_text(*bytes);
-    const harvest::FoundEntries found = entry_rules.find(page.text);
-    const harvest::PageClass page_class = harvest::classify_page(page, found.entries.size(), request->engine->marks);
+    harvest::FoundEntries found = entry_rules.find(page.text);
+    harvest::PageClass page_class = harvest::classify_page(page, found.entries.size(), request->engine->marks);
+    if (page_class == harvest::PageClass::unrecognised) {
+        // As in a run: a page the layout does not know is read without one.
+        harvest::FoundEntries read = harvest::any_layout_entries(page.text, {});
+        if (!read.entries.empty()) {
+            found = std::move(read);
+            page_class = harvest::PageClass::entries;
+        }
+    }
     out << "页面类别：" << class_word(page_class) << '\n';
+    if (found.rule == results::RULE_ANY_LAYOUT && !request->engine->any_layout_only)
+        out << "读取方式：通用（" << request->engine->name_utf8 << "的页面版式未能识别）\n";
     if (found.rule > 0)
         out << "规则：" << text::ansi_to_utf8(harvest::rules_file_path(program_dir)) << " 第 " << found.rule << " 行\n";
     for (std::size_t i = 0; i < found.entries.size(); ++i) {

@@ -18,7 +18,7 @@ EngineChoice::EngineChoice(QWidget* parent) : QToolButton(parent) {
             QString::fromUtf8(engine->name_utf8.data(), static_cast<qsizetype>(engine->name_utf8.size())));
         action->setObjectName(
             QStringLiteral("引擎_") +
-            QString::fromLatin1(engine->short_name.data(), static_cast<qsizetype>(engine->short_name.size())));
+            QString::fromUtf8(engine->short_name.data(), static_cast<qsizetype>(engine->short_name.size())));
         action->setCheckable(true);
         action->setChecked(engine == engines::all_engines().front());
         connect(action, &QAction::toggled, this, [this, action](bool checked) {

@@ -37,13 +37,18 @@ std::string interval_seconds(double seconds) {
     return std::to_string(std::llround(seconds));
 }
 
+// The pages read without the engine's layout, when there were any.
+std::string any_layout(int pages) {
+    return pages > 0 ? ui_texts::report_any_layout() + number(pages) : std::string();
+}
+
 // One engine's share of a run on several: its name and counts, its interval and wait.
 std::string engine_line(const harvest::EngineReport& engine) {
     std::string line = engine.name + ui_texts::report_pages() + number(engine.pages) + ui_texts::report_entries() +
                        number(engine.entries) + ui_texts::report_no_results() + number(engine.no_results) +
                        ui_texts::report_unrecognised() + number(engine.unrecognised) + ui_texts::report_blocked() +
                        number(engine.blocked) + ui_texts::report_failed() + number(engine.failed) +
-                       ui_texts::report_rows() + number(engine.rows);
+                       any_layout(engine.any_layout_pages) + ui_texts::report_rows() + number(engine.rows);
     if (engine.already_harvested > 0)
         line += ui_texts::report_already_harvested() + number(engine.already_harvested);
     if (engine.interval_seconds > 0)
@@ -63,7 +68,8 @@ std::string report_line(const harvest::RunReport* run, const SuggestionTally& su
                ui_texts::report_pages() + number(run->pages) + ui_texts::report_entries() + number(run->entries) +
                ui_texts::report_no_results() + number(run->no_results) + ui_texts::report_unrecognised() +
                number(run->unrecognised) + ui_texts::report_blocked() + number(run->blocked) +
-               ui_texts::report_failed() + number(run->failed) + ui_texts::report_rows() + number(run->rows);
+               ui_texts::report_failed() + number(run->failed) + any_layout(run->any_layout_pages) +
+               ui_texts::report_rows() + number(run->rows);
         if (run->only_new)
             line += ui_texts::report_already_harvested() + number(run->already_harvested);
         if (run->interval_seconds > 0)
@@ -88,6 +94,14 @@ QString report_tooltip(const harvest::RunReport* run, const SuggestionTally& sug
     if (run)
         for (const harvest::EngineReport& engine : run->engines)
             lines << gbk_to_qstring(engine_line(engine));
+    if (run) {
+        // Each engine whose pages its own layout no longer reads.
+        if (run->engines.empty() && run->any_layout_pages > 0)
+            lines << gbk_to_qstring(run->engine + ui_texts::layout_not_recognised());
+        for (const harvest::EngineReport& engine : run->engines)
+            if (engine.any_layout_pages > 0)
+                lines << gbk_to_qstring(engine.name + ui_texts::layout_not_recognised());
+    }
     if (run && run->finished && run->unrecognised > 0)
         lines << gbk_to_qstring(ui_texts::format_changed() + number(run->unrecognised) +
                                 ui_texts::format_changed_suffix());

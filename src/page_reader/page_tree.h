@@ -1,0 +1,45 @@
+#pragma once
+
+// A page's elements as one flat table in document order, built from libxml2's HTML
+// parser: every element knows its parent, where its subtree ends, its text and the few
+// attributes the reader looks at. Walking it needs no recursion, however deep the page.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace page_reader {
+
+struct PageElement {
+    int parent = -1;
+    int end = 0;            // one past the last element of its subtree
+    int depth = 0;
+    std::string tag;        // lower case
+    std::string class_name; // as written
+    std::string id;
+    std::string href;       // <a>, <base>, <link>: the href; <form>: the action; <meta>: the content
+    std::string data_url;   // the first data-* attribute whose value is an http(s) address
+    std::string rel;        // <link>: rel; <meta>: property or name
+    std::size_t text_begin = 0; // its subtree's text is text.substr(text_begin, text_end - text_begin)
+    std::size_t text_end = 0;
+};
+
+struct PageTree {
+    std::vector<PageElement> elements;
+    std::string text; // every text node, white space folded, blocks apart
+};
+
+// The tree of a page's UTF-8 text. Broken markup is repaired as browsers do; script and
+// style are left out of the text.
+PageTree parse_page(std::string_view utf8_text);
+
+// The element's visible text, trimmed.
+std::string_view element_text(const PageTree& tree, const PageElement& element);
+
+// True when `element` lies inside `ancestor` (or is it).
+inline bool is_inside(const PageTree& tree, int element, int ancestor) {
+    return element >= ancestor && element < tree.elements[static_cast<std::size_t>(ancestor)].end;
+}
+
+} // namespace page_reader
