@@ -2,12 +2,13 @@
 # Builds siteharvest for 64-bit Windows with Debian's MinGW-w64 cross compilers, into
 # build-win/ (or SITEHARVEST_WIN_BUILD_DIR). The Windows libraries come from
 # build-sdk.sh's cache, built first when it has none, with build-sqlite.sh's SQLite on
-# top. Extra arguments go to cmake.
+# top, and build-libxml2.sh's libxml2. Extra arguments go to cmake.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 sdk=$("$here/build-sdk.sh" | tail -n 1)
 "$here/build-sqlite.sh" "$sdk"
+"$here/build-libxml2.sh" "$sdk"
 build=${SITEHARVEST_WIN_BUILD_DIR:-$root/build-win}
 launcher=()
 if command -v ccache >/dev/null; then
