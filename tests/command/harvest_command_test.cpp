@@ -194,3 +194,38 @@ TEST_F(HarvestCommandTest, MainKeywordsAreExpandedBeforeTheHarvest) {
 }
 
 } // namespace
+
+// A page of a layout no engine profile knows: result blocks, each a heading link and a snippet.
+std::string unknown_layout(const std::string& prefix) {
+    std::string page = "<html><body><div class=nav><a href=\"/\">Home</a><a href=\"/help\">Help</a></div>";
+    for (const char* name : {"a", "b", "c"})
+        page += "<div class=item><h2><a href=\"http://" + prefix + "-" + name + ".example/\">The page " + name +
+                " &lt;b&gt;x&lt;/b&gt;</a></h2><p>What this page holds, told in a line as long as a snippet.</p></div>";
+    return page + "</body></html>";
+}
+
+TEST_F(HarvestCommandTest, AnEngineTheUserAddedAndAnUnknownLayoutAreReadWithoutOne) {
+    test_support::FakeHttpServer added{[](const test_support::RecordedRequest& request) {
+        return Reply::text(unknown_layout(request.target.find("p=1") != std::string::npos ? "added" : "later"));
+    }};
+    sogou.set_handler([](const test_support::RecordedRequest&) { return Reply::text(unknown_layout("sogou")); });
+    write("自定义引擎.txt", "好搜 http://" + added.host_port() + "/s?q={keyword}&p={page}\n坏行 {keyword}\n");
+    write("k.txt", "k1\n");
+    // A bad line is bad input.
+    EXPECT_EQ(run({"--long-tail", path("k.txt"), "--engines", "好搜", "--out", path("o.txt")}), 2);
+    EXPECT_NE(err.str().find(reinterpret_cast<const char*>(u8"第 2 行")), std::string::npos) << err.str();
+    EXPECT_FALSE(exists("o.txt"));
+    // Its good lines were added all the same: the engine is there for the rest of the program.
+    EXPECT_EQ(run({"--long-tail", path("k.txt"), "--pages", "1", "--engines", "好搜,sogou", "--out", path("o.txt")}),
+              0)
+        << err.str();
+    QStringList listed = QString::fromStdString(read("o.txt")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("http://added-a.example/"), QStringLiteral("http://added-b.example/"),
+                                   QStringLiteral("http://added-c.example/"), QStringLiteral("http://sogou-a.example/"),
+                                   QStringLiteral("http://sogou-b.example/"), QStringLiteral("http://sogou-c.example/")}));
+    ASSERT_EQ(added.request_count(), 1u);
+    EXPECT_EQ(added.requests()[0].target, "/s?q=%6B%31&p=1");
+    // Only Sogou's page counts as a layout it did not recognise.
+    EXPECT_NE(out.str().find(reinterpret_cast<const char*>(u8" · 通用 1")), std::string::npos) << out.str();
+}
