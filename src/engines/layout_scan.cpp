@@ -111,6 +111,21 @@ std::optional<std::string> first_attribute_anywhere(std::string_view markup, std
     return std::nullopt;
 }
 
+std::optional<std::string> shown_address(std::string_view container) {
+    const auto cite = first_element_where(container, [](const harvest::StartTag& tag) {
+        return is_element(tag, "cite") || is_element(tag, {}, "citeurl");
+    });
+    if (!cite)
+        return std::nullopt;
+    const std::string shown = harvest::visible_text(cite->content);
+    const std::string first_word = shown.substr(0, shown.find(' '));
+    if (first_word.find('.') == std::string::npos)
+        return std::nullopt;
+    if (first_word.starts_with("http://") || first_word.starts_with("https://"))
+        return first_word;
+    return "http://" + first_word;
+}
+
 void add_entry(harvest::FoundEntries& found, std::string_view address, std::string_view title_markup,
                std::string_view redirect_host) {
     const std::optional<std::string> site = harvest::site_from_address(address);

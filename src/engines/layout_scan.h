@@ -48,6 +48,10 @@ struct TitleLink {
 };
 std::optional<TitleLink> title_link(std::string_view container, const TagTest& heading);
 
+// The address an entry shows as text (its cite, or the element of class citeurl:
+// "www.example.com/path - 2024-5-1"), as an http(s) address.
+std::optional<std::string> shown_address(std::string_view container);
+
 // Adds the entry of `address` (GBK, decoded) titled by `title_markup` to `found`, unless
 // the address is no http(s) one or `redirect_host` (the engine's own) is its host, which
 // is counted as an entry without a real address.

@@ -1,9 +1,11 @@
 // 360搜索, desktop result pages. Entries are li.res-list titled by h3.res-title a; the
 // link may go through the engine's own "so.com/link?" redirect, and the real address is
-// the link's data-mdurl, else its href.
+// the link's data-mdurl, else its data-url, else its href; a redirect that hides it
+// ("/link?m=…") is listed by the address the entry shows (its cite).
 
 #include "engines/engine_list.h"
 #include "engines/layout_scan.h"
+#include "harvest/markup_text.h"
 #include "text/code_page.h"
 #include "text/gbk.h"
 #include "text/text_file.h"
@@ -29,11 +31,17 @@ harvest::FoundEntries read_entries(std::string_view page_text) {
         if (!title)
             continue;
         const Element& link = title->link;
-        std::optional<std::string> address = address_attribute(title->heading, link, "data-mdurl");
-        if (!address || address->empty())
-            address = address_attribute(title->heading, link, "href");
+        std::optional<std::string> address;
+        for (std::string_view name : {"data-mdurl", "data-url", "href"}) {
+            address = address_attribute(title->heading, link, name);
+            if (address && !address->empty())
+                break;
+        }
         if (!address)
             continue;
+        if (address->starts_with("/link?") || text::contains(*address, "so.com/link?", true))
+            if (std::optional<std::string> shown = shown_address(container.content))
+                address = std::move(shown);
         add_entry(found, *address, link.content, REDIRECT_HOST);
     }
     return found;

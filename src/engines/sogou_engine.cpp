@@ -1,7 +1,8 @@
-// 搜狗 (Sogou), desktop result pages. Entries are div.rb (older layout) and div.vrwrap
-// (today's, those holding a special-wrap are the engine's own blocks), titled by
-// h3.pt a or h3.vr-title a. Links go through the engine's "/link?url=" redirect; the
-// real address is the entry's data-url, else the address shown under the title.
+// 搜狗 (Sogou), desktop result pages. Entries are div.rb (older layout), div.vrResult and
+// div.vrwrap (today's, those holding a special-wrap are the engine's own blocks), titled
+// by h3.pt a, h3.vrt a, h3.vrTitle a or h3.vr-title a. Links go through the engine's
+// "/link?url=" redirect; the real address is the entry's data-url, else the address
+// shown under the title (cite, or the element of class citeurl).
 
 #include "engines/engine_list.h"
 #include "engines/layout_scan.h"
@@ -24,32 +25,18 @@ bool is_redirect(std::string_view href) {
     return href.starts_with("/link?") || text::contains(href, "sogou.com/link?", true);
 }
 
-// The address shown under the title ("www.example.com/path - 2024-5-1"), as an address.
-std::optional<std::string> shown_address(std::string_view container) {
-    const auto cite =
-        first_element_where(container, [](const harvest::StartTag& tag) { return is_element(tag, "cite"); });
-    if (!cite)
-        return std::nullopt;
-    const std::string shown = harvest::visible_text(cite->content);
-    const std::string first_word = shown.substr(0, shown.find(' '));
-    if (first_word.find('.') == std::string::npos)
-        return std::nullopt;
-    if (first_word.starts_with("http://") || first_word.starts_with("https://"))
-        return first_word;
-    return "http://" + first_word;
-}
-
 harvest::FoundEntries read_entries(std::string_view page_text) {
     harvest::FoundEntries found;
     const std::string_view page = text::up_to_zero(page_text);
     const auto containers = elements_where(page, [](const harvest::StartTag& tag) {
-        return is_element(tag, "div", "rb") || is_element(tag, "div", "vrwrap");
+        return is_element(tag, "div", "rb") || is_element(tag, "div", "vrwrap") || is_element(tag, "div", "vrResult");
     });
     for (const Element& container : containers) {
         if (text::contains(container.content, "special-wrap"))
             continue;
         const auto title = title_link(container.content, [](const harvest::StartTag& tag) {
-            return is_element(tag, "h3", "pt") || is_element(tag, "h3", "vr-title");
+            return is_element(tag, "h3", "pt") || is_element(tag, "h3", "vr-title") || is_element(tag, "h3", "vrTitle") ||
+                   is_element(tag, "h3", "vrt");
         });
         if (!title)
             continue;

@@ -310,6 +310,14 @@ std::string visible_text(std::string_view markup) {
         const char c = markup[i];
         const bool tag_start = c == '<' && i + 1 < markup.size() &&
                                (is_ascii_letter(markup[i + 1]) || markup[i + 1] == '/' || markup[i + 1] == '!');
+        if (tag_start && markup.substr(i).starts_with("<!--")) {
+            // A comment ends at "-->", whatever it holds.
+            const std::size_t close = markup.find("-->", i + 4);
+            if (close != std::string_view::npos) {
+                i = close + 3;
+                continue;
+            }
+        }
         if (tag_start) {
             const std::size_t close = markup.find('>', i + 1);
             if (close != std::string_view::npos) {

@@ -85,6 +85,19 @@ const std::u8string SO360_PAGE =
     u8"<li class=\"res-list\"><h3 class=\"res-title\"><a href=\"https://www.so.com/link?m=xyz\">跳转</a></h3></li>"
     u8"</ul>";
 
+// Sogou's other layouts of the last years, and a title with a comment and nested markup.
+const std::u8string SOGOU_OTHER_LAYOUTS =
+    u8"<div class=\"vrwrap\"><h3 class=\"vrTitle\"><a href=\"/link?url=a1\">标题<!-- a > b --><span><em>一</em></span></a>"
+    u8"</h3><div class=\"fb\"><div class=\"citeurl\">www.vrtitle.example.com/x 2019-3-1</div></div></div>"
+    u8"<div class=\"vrResult\"><h3 class=\"vrt\"><a href=\"http://vrt.example.cn/p\">较早</a></h3></div>";
+
+// 360's address in data-url, and a redirect that hides it listed by what the entry shows.
+const std::u8string SO360_OTHER_LINKS =
+    u8"<ul class=\"result\"><li class=\"res-list\"><h3 class=\"res-title\"><a href=\"https://www.so.com/link?m=b1\" "
+    u8"data-url=\"https://dataurl.example.com/a\">数据地址</a></h3></li>"
+    u8"<li class=\"res-list\"><h3 class=\"res-title\"><a href=\"/link?m=c2\">显示的地址</a></h3>"
+    u8"<p class=\"g-linkinfo\"><cite>www.shown360.example.org/path</cite></p></li></ul>";
+
 const std::u8string SHENMA_PAGE =
     u8"<div class=\"qk-card\" data-tpl=\"structure_template_normal\" data-sc='{\"pos\":1}'>"
     u8"<a class=\"qk-link-wrapper\" href=\"https://news.example.cn/2024/a.html\">"
@@ -115,6 +128,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"http://old.example.cn/", u8"旧版 <b>x</b>", "http://old.example.cn/"},
                   {"http://shown.example.org/", u8"显示地址", "http://shown.example.org/path"}},
                  1},
+        PageCase{"SogouOtherLayouts",
+                 engines::sogou_engine,
+                 SOGOU_OTHER_LAYOUTS,
+                 {{"http://www.vrtitle.example.com/", u8"标题一", "http://www.vrtitle.example.com/x"},
+                  {"http://vrt.example.cn/", u8"较早", "http://vrt.example.cn/p"}}},
         PageCase{"SogouVerification",
                  engines::sogou_engine,
                  u8"<html><script>location='http://www.sogou.com/antispider/?from=%2Fweb'</script></html>",
@@ -139,6 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"http://site360.example.com/", u8"三六零站", "https://site360.example.com/p"},
                   {"http://direct.example.net/", u8"直接", "http://direct.example.net/"}},
                  1},
+        PageCase{"So360OtherLinks",
+                 engines::so360_engine,
+                 SO360_OTHER_LINKS,
+                 {{"http://dataurl.example.com/", u8"数据地址", "https://dataurl.example.com/a"},
+                  {"http://www.shown360.example.org/", u8"显示的地址", "http://www.shown360.example.org/path"}}},
         PageCase{"So360Verification",
                  engines::so360_engine,
                  u8"<html><head><title>访问异常页面</title></head></html>",
