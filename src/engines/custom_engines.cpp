@@ -50,37 +50,9 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
         text.replace(at, from.size(), to);
 }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // The keyword's GBK bytes percent-encoded, from its percent-encoded UTF-8 form.
 std::string gbk_encoded(std::string_view encoded_utf8) {
-    std::string utf8;
-    for (std::size_t i = 0; i < encoded_utf8.size(); ++i) {
-        if (encoded_utf8[i] == '%' && i + 2 < encoded_utf8.size() && hex_value(encoded_utf8[i + 1]) >= 0 &&
-            hex_value(encoded_utf8[i + 2]) >= 0) {
-            utf8.push_back(static_cast<char>(hex_value(encoded_utf8[i + 1]) * 16 + hex_value(encoded_utf8[i + 2])));
-            i += 2;
-        } else {
-            utf8.push_back(encoded_utf8[i]);
-        }
-    }
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : text::utf8_to_ansi(utf8)) {
-        const auto byte = static_cast<unsigned char>(c);
-        out += '%';
-        out += digits[byte >> 4];
-        out += digits[byte & 15];
-    }
-    return out;
+    return text::percent_encode(text::utf8_to_ansi(text::percent_decode(encoded_utf8)));
 }
 
 // Lives as long as the program: the engine list points into it.

@@ -31,17 +31,37 @@ std::string ansi_to_utf8(std::string_view gbk) {
 }
 
 std::string url_encode(std::string_view gbk) {
+    return percent_encode(ansi_to_utf8(gbk));
+}
+
+std::string percent_encode(std::string_view bytes) {
     static constexpr char digits[] = "0123456789ABCDEF";
-    const std::string utf8 = ansi_to_utf8(gbk);
     std::string encoded;
-    encoded.reserve(utf8.size() * 3);
-    for (const char byte : utf8) {
+    encoded.reserve(bytes.size() * 3);
+    for (const char byte : bytes) {
         const auto value = static_cast<unsigned char>(byte);
         encoded += '%';
         encoded += digits[value >> 4];
         encoded += digits[value & 0x0F];
     }
     return encoded;
+}
+
+std::string percent_decode(std::string_view text) {
+    const auto hex = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+            decoded += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+            i += 2;
+        } else {
+            decoded += text[i];
+        }
+    }
+    return decoded;
 }
 
 std::string big5_to_simplified(std::string_view big5) {

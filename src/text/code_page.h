@@ -18,6 +18,12 @@ std::string ansi_to_utf8(std::string_view gbk);
 // Every byte of the UTF-8 form as "%" and two upper-case hex digits.
 std::string url_encode(std::string_view gbk);
 
+// Every byte as "%" and two upper-case hex digits, whatever its code page.
+std::string percent_encode(std::string_view bytes);
+
+// Each "%" and two hex digits as its byte; anything else as it stands.
+std::string percent_decode(std::string_view text);
+
 // Big5 text to GBK in simplified characters; a character GBK lacks becomes "?".
 std::string big5_to_simplified(std::string_view big5);
 

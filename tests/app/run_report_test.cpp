@@ -172,6 +172,26 @@ TEST_F(RunReportTest, SuggestionRequestsAndTheirFailures) {
     EXPECT_TRUE(report().text().endsWith(utf8(u8" · 新增 0 | 联想 请求 2 · 失败 1"))) << report().text().toStdString();
 }
 
+TEST_F(RunReportTest, APageInALayoutTheEngineDoesNotKnowIsReadWithoutOne) {
+    server.set_handler([](const RecordedRequest&) {
+        std::string page = "<html><body><div class=top><a href=\"/\">Home</a> <a href=\"/more\">More</a></div>";
+        for (const char* name : {"a", "b", "c"})
+            page += std::string("<div class=card><h2><a href=\"https://") + name + ".example/\">" + name +
+                    " &lt;b&gt;x&lt;/b&gt;</a></h2><p>What the page holds, told in a line as long as a snippet.</p></div>";
+        return Reply::text(page + "</body></html>", "text/html; charset=utf-8");
+    });
+    app::MainWindow& w = open_window();
+    w.pages_box().setText(QStringLiteral("1"));
+    search("k");
+
+    EXPECT_EQ(report().text(), utf8(u8"关键词 1/1 · 页面 1 · 有结果 1 · 无结果 0 · 未识别 0 · 被拦截 0 · 失败 0 · "
+                                    u8"通用 1 · 新增 3"));
+    EXPECT_TRUE(report().toolTip().contains(utf8(u8"百度的页面版式未能识别，已按通用方式读取")))
+        << report().toolTip().toStdString();
+    ASSERT_EQ(w.results().row_count(), 3);
+    EXPECT_EQ(test_support::utf8(w.results().row(0).title), "a <b>x</b>");
+}
+
 TEST(RunReportLine, IntervalAfterTheRowsInTenthsBelowTenSeconds) {
     struct Case {
         double interval_seconds;
