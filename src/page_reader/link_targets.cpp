@@ -153,26 +153,37 @@ EngineHosts::EngineHosts(const PageTree& tree, std::string_view page_address) {
         if (names_page && is_http(element.href))
             hosts.insert(host_of(element.href));
     }
-    for (const PageElement& element : tree.elements) {
-        if (element.tag != "a" || element.href.empty())
+    links_.assign(tree.elements.size(), -1);
+    for (std::size_t i = 0; i < tree.elements.size(); ++i) {
+        const PageElement& element = tree.elements[i];
+        if (element.tag != "a" || (element.href.empty() && element.data_url.empty()))
             continue;
-        const std::string address = resolve(element.href);
-        if (!is_http(address))
+        LinkFacts facts;
+        facts.address = element.href.empty() ? std::string() : resolve(element.href);
+        if (!is_http(facts.address))
+            facts.address = element.data_url;
+        if (!is_http(facts.address))
             continue;
-        const QUrl url(qstring(address));
+        const QUrl url(qstring(facts.address));
+        facts.host = utf8(url.host().toLower());
+        facts.wrapped = wrapped_target(facts.address);
         const std::string path = path_of(url);
-        if (const std::optional<std::string> inner = wrapped_target(address)) {
-            wrapped_sites[utf8(url.host().toLower())].insert(host_of(*inner));
+        if (facts.wrapped) {
+            wrapped_sites[facts.host].insert(host_of(*facts.wrapped));
         } else if (url.hasQuery()) {
             std::string rest;
             for (const auto& [key, value] : QUrlQuery(url).queryItems()) {
-                if (is_token(value))
+                if (is_token(value)) {
                     tokens[path].insert(utf8(value));
-                else
+                    facts.token = true;
+                } else {
                     rest += utf8(key) + '=' + utf8(value) + '&';
+                }
             }
             untokened[path].insert(rest);
         }
+        links_[i] = static_cast<int>(facts_.size());
+        facts_.push_back(std::move(facts));
     }
     for (const auto& [host, sites] : wrapped_sites)
         if (sites.size() >= 2)
@@ -227,33 +238,34 @@ bool EngineHosts::is_engine_host(std::string_view host) const {
     return false;
 }
 
-LinkTarget EngineHosts::target_of(const PageElement& a) const {
+LinkTarget EngineHosts::target_of(int element, const PageElement& a) const {
     LinkTarget target;
-    std::string address = resolve(a.href);
-    if (address.empty() && !a.data_url.empty())
-        address = a.data_url;
-    if (!is_http(address))
+    const int index = links_[static_cast<std::size_t>(element)];
+    if (index < 0)
         return target;
-    std::string host = host_of(address);
+    const LinkFacts& facts = facts_[static_cast<std::size_t>(index)];
+    std::string address = facts.address;
+    std::string host = facts.host;
+    bool token = facts.token;
     // Unwrap the engine's redirects, a few levels at most.
     for (int level = 0; level < 3 && is_engine_host(host); ++level) {
-        std::optional<std::string> inner = wrapped_target(address);
+        std::optional<std::string> inner = level == 0 ? facts.wrapped : wrapped_target(address);
         if (!inner && is_http(a.data_url) && !is_engine_host(host_of(a.data_url)))
             inner = a.data_url;
         if (!inner)
             break;
         address = std::move(*inner);
         host = host_of(address);
+        token = false;
+        for (const auto& [key, value] : QUrlQuery(QUrl(qstring(address))).queryItems())
+            token = token || is_token(value);
     }
     target.address = address;
     target.host = host;
     if (is_engine_host(host)) {
         target.engine_own = true;
         // A link through the engine that carries a token, not a page of the engine.
-        const QUrl url(qstring(address));
-        for (const auto& [key, value] : QUrlQuery(url).queryItems())
-            if (is_token(value))
-                target.opaque = true;
+        target.opaque = token;
     }
     return target;
 }

@@ -37,14 +37,24 @@ public:
     // Learns the engine's hosts from the page and its address (empty when unknown).
     EngineHosts(const PageTree& tree, std::string_view page_address);
 
-    // Where the link of element `a` leads.
-    LinkTarget target_of(const PageElement& a) const;
+    // Where the link of element `a` (at `element` in the tree) leads.
+    LinkTarget target_of(int element, const PageElement& a) const;
 
     bool is_engine_host(std::string_view host) const;
 
 private:
+    // What one link says by itself, read once.
+    struct LinkFacts {
+        std::string address; // absolute
+        std::string host;
+        std::optional<std::string> wrapped; // the address a redirect carries inside it
+        bool token = false;                 // its query carries an unreadable token
+    };
+
     std::string resolve(std::string_view href) const;
 
+    std::vector<int> links_; // by element: its index in facts_, -1 for no readable link
+    std::vector<LinkFacts> facts_;
     std::string base_;
     std::vector<std::string> hosts_;
     std::vector<std::string> brands_;

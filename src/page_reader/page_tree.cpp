@@ -3,8 +3,9 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 
-#include <array>
+#include <algorithm>
 #include <memory>
+#include <unordered_set>
 
 namespace page_reader {
 
@@ -18,13 +19,11 @@ std::string_view name_of(const xmlNode* node) {
     return node->name ? std::string_view(reinterpret_cast<const char*>(node->name)) : std::string_view();
 }
 
-std::string attribute(const xmlNode* node, const char* name) {
-    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
-    if (!value)
+// An attribute's value as the HTML parser keeps it: one text node.
+std::string_view value_of(const xmlAttr* attribute) {
+    if (!attribute->children || !attribute->children->content)
         return {};
-    std::string out(reinterpret_cast<const char*>(value));
-    xmlFree(value);
-    return out;
+    return reinterpret_cast<const char*>(attribute->children->content);
 }
 
 bool starts_with_http(std::string_view value) {
@@ -39,14 +38,12 @@ bool starts_with_http(std::string_view value) {
 
 // Elements after which text reads as a new line or cell.
 bool is_block(std::string_view tag) {
-    static constexpr std::array<std::string_view, 30> blocks = {
-        "address", "article", "aside", "blockquote", "br", "dd", "div", "dl", "dt", "fieldset",
-        "figcaption", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6", "header",
-        "hr", "li", "main", "nav", "ol", "p", "section", "table", "td", "tr"};
-    for (std::string_view block : blocks)
-        if (tag == block)
-            return true;
-    return tag == "th" || tag == "ul" || tag == "cite" || tag == "center";
+    static const std::unordered_set<std::string_view> blocks = {
+        "address", "article", "aside",  "blockquote", "br",     "dd",   "div", "dl",     "dt", "fieldset",
+        "figcaption", "footer", "form", "h1",         "h2",     "h3",   "h4",  "h5",     "h6", "header",
+        "hr",      "li",      "main",   "nav",        "ol",     "p",    "section", "table", "td", "tr",
+        "th",      "ul",      "cite",   "center"};
+    return blocks.contains(tag);
 }
 
 bool is_hidden_text(std::string_view tag) {
@@ -99,29 +96,27 @@ private:
         element.parent = open_.empty() ? -1 : open_.back();
         element.depth = static_cast<int>(open_.size());
         element.tag = std::string(tag);
-        element.class_name = attribute(node, "class");
-        element.id = attribute(node, "id");
-        if (tag == "a" || tag == "base" || tag == "link" || tag == "area") {
-            element.href = attribute(node, "href");
-            element.rel = attribute(node, "rel");
-        } else if (tag == "form") {
-            element.href = attribute(node, "action");
-        } else if (tag == "meta") {
-            element.href = attribute(node, "content");
-            element.rel = attribute(node, "property");
-            if (element.rel.empty())
-                element.rel = attribute(node, "name");
-        }
+        const bool linking = tag == "a" || tag == "base" || tag == "link" || tag == "area";
+        std::string_view meta_name;
         for (const xmlAttr* a = node->properties; a; a = a->next) {
             const std::string_view name = a->name ? reinterpret_cast<const char*>(a->name) : "";
-            if (!name.starts_with("data-") || !a->children || !a->children->content)
-                continue;
-            const std::string_view value = reinterpret_cast<const char*>(a->children->content);
-            if (starts_with_http(value)) {
-                element.data_url = std::string(value);
-                break;
+            if (name == "class") {
+                element.class_name = value_of(a);
+            } else if (name == "id") {
+                element.id = value_of(a);
+            } else if ((linking && name == "href") || (tag == "form" && name == "action") ||
+                       (tag == "meta" && name == "content")) {
+                element.href = value_of(a);
+            } else if ((linking && name == "rel") || (tag == "meta" && name == "property")) {
+                element.rel = value_of(a);
+            } else if (tag == "meta" && name == "name") {
+                meta_name = value_of(a);
+            } else if (name.starts_with("data-") && element.data_url.empty() && starts_with_http(value_of(a))) {
+                element.data_url = value_of(a);
             }
         }
+        if (element.rel.empty())
+            element.rel = meta_name;
         element.text_begin = tree_.text.size();
         if (is_hidden_text(tag))
             ++hidden_;

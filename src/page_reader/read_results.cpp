@@ -77,7 +77,7 @@ PageReading read_results_text(std::string_view utf8_text, std::string_view page_
         const PageElement& element = tree.elements[i];
         if (element.tag != "a" || (element.href.empty() && element.data_url.empty()))
             continue;
-        LinkTarget target = engine.target_of(element);
+        LinkTarget target = engine.target_of(static_cast<int>(i), element);
         if (target.address.empty() || (target.engine_own && !target.opaque))
             continue;
         std::string title = title_of(tree, static_cast<int>(i));
