@@ -14,16 +14,18 @@
 #include "app/startup/program_folder_notice.h"
 #include "app/window/main_window.h"
 #include "app/window/message_box.h"
+#include "engines/engine_list.h"
 #include "platform/file_io.h"
 #include "platform/program_folder.h"
 
 namespace {
 
-TEST(CommandLine, OnlyALoneVersionOrHelpIsAnswered) {
+TEST(CommandLine, VersionHelpAndMistakesAreAnsweredQtsOptionsAndCommandsPass) {
     struct Case {
         std::vector<std::string> arguments;
         std::optional<int> code;
         std::string output_starts;
+        std::string error_starts = {};
     };
     const Case cases[] = {
         {{"--version"}, 0, std::string("siteharvest ") + app::application_version() + "\n"},
@@ -32,21 +34,32 @@ TEST(CommandLine, OnlyALoneVersionOrHelpIsAnswered) {
          "用法：siteharvest [--help | --version | --read-page 文件 [--engine 搜索引擎] | harvest 选项…]\n"},
         {{"-h"}, 0, "用法：siteharvest [--help | --version | --read-page 文件 [--engine 搜索引擎] | harvest 选项…]\n"},
         {{}, std::nullopt, ""},
-        {{"--verbose"}, std::nullopt, ""},
         {{"-platform", "offscreen"}, std::nullopt, ""}, // Qt's own arguments reach Qt
-        {{"--version", "--help"}, std::nullopt, ""},
+        {{"-style=fusion", "-reverse"}, std::nullopt, ""},
+        {{"harvest", "--bogus"}, std::nullopt, ""}, // the command answers for itself
+        {{"--read-page", "x.html"}, std::nullopt, ""},
+        {{"--verbose"}, 2, "", "siteharvest：未知的选项：--verbose\n\n用法："},
+        {{"foo"}, 2, "", "siteharvest：未知的命令：foo\n\n用法："},
+        {{"--version", "--help"}, 2, "", "siteharvest：未知的选项：--version"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? std::string("(none)") : c.arguments[0]);
-        std::ostringstream out;
-        EXPECT_EQ(app::handle_command_line(c.arguments, out), c.code);
+        std::ostringstream out, err;
+        EXPECT_EQ(app::handle_command_line(c.arguments, out, err), c.code);
         EXPECT_EQ(out.str().substr(0, c.output_starts.size()), c.output_starts);
+        EXPECT_EQ(err.str().substr(0, c.error_starts.size()), c.error_starts);
         if (!c.code) {
             EXPECT_EQ(out.str(), "");
+            EXPECT_EQ(err.str(), "");
         }
     }
+    // The help names every engine from the engine list.
+    std::ostringstream help, none;
+    app::handle_command_line({"--help"}, help, none);
+    for (const engines::EngineProfile* engine : engines::all_engines())
+        EXPECT_NE(help.str().find(std::string(engine->short_name)), std::string::npos) << engine->short_name;
     std::ostringstream version;
-    app::handle_command_line({"--version"}, version);
+    app::handle_command_line({"--version"}, version, none);
     EXPECT_EQ(version.str(), "siteharvest 1.0\n"); // the project's version, as the window shows it
 }
 

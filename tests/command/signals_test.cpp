@@ -102,7 +102,10 @@ TEST_F(HarvestSignalsTest, TheProgramItselfAnswersBadUsageAndHelp) {
     for (const Case& test :
          {Case{{"harvest"}, 2, "--keywords"},
           Case{{"harvest", "--long-tail", path("k.txt"), "--engines", "nope", "--out", path("o.txt")}, 2, "nope"},
-          Case{{"harvest", "--help"}, 0, "--only-new"}}) {
+          Case{{"harvest", "--help"}, 0, "--only-new"},
+          // The window's program itself: a mistake is told without a window or a display.
+          Case{{"--bogus"}, 2, "--bogus"},
+          Case{{"foo"}, 2, "foo"}}) {
         ChildProcess program(SITEHARVEST_PROGRAM, test.arguments, path("console"));
         EXPECT_EQ(program.wait(20), test.code);
         EXPECT_NE(read("console").find(test.said), std::string::npos) << read("console");

@@ -43,8 +43,9 @@ int run_until_closed(MainWindow& window, const std::function<void()>& before_exi
 int run_application(int argc, char** argv) {
     // --version and --help answer without a display.
     platform::attach_console_output();
-    if (const auto code = handle_command_line({argv + std::min(argc, 1), argv + argc}, std::cout)) {
+    if (const auto code = handle_command_line({argv + std::min(argc, 1), argv + argc}, std::cout, std::cerr)) {
         std::cout.flush();
+        std::cerr.flush();
         return *code;
     }
     if (asks_to_read_page({argv + std::min(argc, 1), argv + argc})) {

@@ -1,7 +1,8 @@
 #pragma once
 
-// The program's only arguments: --version and --help. Anything else is left to Qt and
-// otherwise ignored, so the window starts as without arguments.
+// The program's own arguments: --version and --help, and the commands (--read-page,
+// harvest) that answer elsewhere. Qt's own window options reach Qt; anything else is a
+// mistake, told with the usage, before any window or display is needed.
 
 #include <optional>
 #include <ostream>
@@ -10,8 +11,13 @@
 
 namespace app {
 
-// Prints the version or the usage for a lone --version / --help (-h) and gives the exit
-// code; nothing when the window is to start. Runs before any window or display is needed.
-std::optional<int> handle_command_line(const std::vector<std::string>& arguments, std::ostream& out);
+// The exit code of a command line that is no use.
+inline constexpr int EXIT_USAGE = 2;
+
+// Prints the version or the usage for a lone --version / --help (-h), or the usage on `err`
+// for an unknown option or command, and gives the exit code; nothing when the window or
+// another command is to start.
+std::optional<int> handle_command_line(const std::vector<std::string>& arguments, std::ostream& out,
+                                       std::ostream& err);
 
 } // namespace app
