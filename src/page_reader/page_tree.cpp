@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <unordered_set>
 
 namespace page_reader {
@@ -173,6 +174,10 @@ private:
 PageTree parse_page(std::string_view utf8_text) {
     if (utf8_text.empty())
         return {};
+    // libxml2 sets up its globals on first use, and not safely from two threads at once:
+    // the engines of a run read their pages side by side.
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { xmlInitParser(); });
     const int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
                         HTML_PARSE_COMPACT | HTML_PARSE_NOBLANKS;
     const std::unique_ptr<xmlDoc, DocFree> doc(htmlReadMemory(
