@@ -44,7 +44,6 @@ cmake -S "$src" -B "$work/build" -G Ninja -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$tool
 cmake --build "$work/build" -j "$jobs" >"$work/build.log" 2>&1 || { tail -60 "$work/build.log" >&2; exit 1; }
 cmake --install "$work/build" >>"$work/build.log" 2>&1 || { tail -20 "$work/build.log" >&2; exit 1; }
 version=$(sed -n 's/.*LIBXML_DOTTED_VERSION "\(.*\)".*/\1/p' "$prefix/include/libxml2/libxml/xmlversion.h" | head -n1)
-lib=$(cd "$prefix/lib" && ls libxml2*.dll.a | head -n1)
 cat >"$prefix/lib/pkgconfig/libxml-2.0.pc" <<PC
 prefix=$prefix
 libdir=\${prefix}/lib
@@ -53,7 +52,7 @@ includedir=\${prefix}/include
 Name: libXML
 Description: libXML library version2.
 Version: $version
-Libs: -L\${libdir} -l:$lib
+Libs: -L\${libdir} -lxml2
 Cflags: -I\${includedir}/libxml2
 PC
 rm -f "$prefix"/.libxml2-*
