@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <mutex>
+#include <set>
 
 #include "engines/engine_list.h"
 #include "platform/file_io.h"
@@ -58,7 +59,7 @@ std::string gbk_encoded(std::string_view encoded_utf8) {
 // Lives as long as the program: the engine list points into it.
 struct Added {
     std::mutex lock;
-    bool read = false;
+    std::set<std::string> folders; // read already
     std::deque<CustomEngineFile> files;
 };
 
@@ -144,15 +145,15 @@ std::string custom_engines_path(std::string_view program_dir) {
 std::vector<CustomEngineProblem> add_custom_engines(std::string_view program_dir) {
     Added& state = added();
     const std::lock_guard guard(state.lock);
-    if (state.read)
+    if (!state.folders.insert(std::string(program_dir)).second)
         return {};
-    state.read = true;
     const auto bytes = platform::read_file(custom_engines_path(program_dir));
     if (!bytes)
         return {};
     CustomEngineFile& file = state.files.emplace_back(parse_custom_engines(*bytes));
     for (const EngineProfile& engine : file.engines)
-        add_engine(&engine);
+        if (!find_engine(engine.short_name)) // another folder's engine of that name came first
+            add_engine(&engine);
     return file.problems;
 }
 

@@ -36,7 +36,7 @@ std::string custom_engines_path(std::string_view program_dir);
 
 // Reads the file in `program_dir` (none: no engines) and adds its engines to the engine
 // list, after the built-in ones, for the rest of the program's life. Returns the
-// problems of its lines. A later call changes nothing and returns none.
+// problems of its lines. A later call for the same folder changes nothing and returns none.
 std::vector<CustomEngineProblem> add_custom_engines(std::string_view program_dir);
 
 // The request of result page `page` (0-based) of a custom engine's address template for

@@ -38,11 +38,17 @@ std::optional<std::string> charset_to_utf8(std::string_view charset, std::string
     if (bytes.empty())
         return std::string();
     const int length = static_cast<int>(bytes.size());
-    const int units = MultiByteToWideChar(known->second, 0, bytes.data(), length, nullptr, 0);
+    UINT code_page = known->second;
+    int units = MultiByteToWideChar(code_page, 0, bytes.data(), length, nullptr, 0);
+    if (units <= 0 && code_page == 54936) {
+        // A system without GB18030's tables still reads its GBK part.
+        code_page = 936;
+        units = MultiByteToWideChar(code_page, 0, bytes.data(), length, nullptr, 0);
+    }
     if (units <= 0)
         return std::nullopt;
     std::wstring wide(static_cast<std::size_t>(units), L'\0');
-    MultiByteToWideChar(known->second, 0, bytes.data(), length, wide.data(), units);
+    MultiByteToWideChar(code_page, 0, bytes.data(), length, wide.data(), units);
     const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(std::max(size, 0)), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, out.data(), size, nullptr, nullptr);

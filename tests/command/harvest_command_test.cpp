@@ -54,8 +54,11 @@ protected:
     }
 
     std::string path(const char* name) const { return folder.filePath(QString::fromUtf8(name)).toStdString(); }
+    // Through Qt, so a Chinese file name is the same on every system.
     void write(const char* name, const std::string& bytes) const {
-        std::ofstream(path(name), std::ios::binary) << bytes;
+        QFile file(folder.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
     }
     std::string read(const char* name) const {
         std::ifstream in(path(name), std::ios::binary);
