@@ -37,6 +37,11 @@ PageTree parse_page(std::string_view utf8_text);
 // The element's visible text, trimmed.
 std::string_view element_text(const PageTree& tree, const PageElement& element);
 
+// True for h1 … h6.
+inline bool is_heading(std::string_view tag) {
+    return tag.size() == 2 && tag[0] == 'h' && tag[1] >= '1' && tag[1] <= '6';
+}
+
 // True when `element` lies inside `ancestor` (or is it).
 inline bool is_inside(const PageTree& tree, int element, int ancestor) {
     return element >= ancestor && element < tree.elements[static_cast<std::size_t>(ancestor)].end;

@@ -12,10 +12,6 @@ namespace page_reader {
 
 namespace {
 
-bool is_heading(std::string_view tag) {
-    return tag.size() == 2 && tag[0] == 'h' && tag[1] >= '1' && tag[1] <= '6';
-}
-
 // The link's title: the heading inside it when it holds one (a link around a heading
 // and the address shown under it), else all its text.
 std::string title_of(const PageTree& tree, int link) {

@@ -42,10 +42,6 @@ std::string shape_of(const PageTree& tree, int element) {
     return shape;
 }
 
-bool is_heading(std::string_view tag) {
-    return tag.size() == 2 && tag[0] == 'h' && tag[1] >= '1' && tag[1] <= '6';
-}
-
 bool is_emphasis(std::string_view tag) {
     return is_heading(tag) || tag == "b" || tag == "strong";
 }

@@ -51,7 +51,8 @@ void EngineChoice::show_choice() {
     setText(gbk_to_qstring(ui_texts::engines_caption()) +
             (engines.size() == 1 ? names.front()
                                  : QString::number(engines.size()) + gbk_to_qstring(ui_texts::engines_count_suffix())));
-    setToolTip(names.join(QStringLiteral("、")));
+    // Escaped: the names of engines the user added are the user's own text.
+    setToolTip(names.join(QStringLiteral("、")).toHtmlEscaped());
 }
 
 } // namespace app
