@@ -16,6 +16,7 @@
 #include <string>
 
 #include "expansion_support.h"
+#include "engines/engine_list.h"
 #include "harvest/harvest_keyword.h"
 #include "keywords/expand_keywords.h"
 #include "platform/http_transport.h"
@@ -66,10 +67,13 @@ void BM_endless_result_pages(benchmark::State& state) {
     harvest::SharedRunState run_state;
     std::mutex lock;
     NoRows results;
+    const harvest::PageSource baidu = engines::baidu_engine().page_source();
     harvest::HarvestRun run{.run_state = run_state,
                             .result_lock = lock,
                             .results = results,
-                            .context = {host.host_port(), std::filesystem::temp_directory_path().string()}};
+                            .context = {std::filesystem::temp_directory_path().string()},
+                            .source = baidu,
+                            .service = host.url("")};
     std::size_t asked = 0, gained = 0;
     for (auto _ : state) {
         const test_support::PeakMemory peak;

@@ -1,7 +1,7 @@
-// The page step of each engine beside today's engine's: a 100 KB result page fetched from a
+// The page step of each engine beside Baidu's: a 100 KB result page fetched from a
 // loopback server, its entries found by the engine's own layouts and the page classed.
 // Every page has the same filler around ten entries in its engine's layout. Prints each
-// engine's step as a ratio of today's (goal: within 2).
+// engine's step as a ratio of Baidu's (goal: within 2).
 
 #include <benchmark/benchmark.h>
 
@@ -61,15 +61,14 @@ std::string page_of(const engines::EngineProfile& engine) {
     return page + "</body></html>\n";
 }
 
-// Arg: the engine's place in the list; 0 is today's engine.
+// Arg: the engine's place in the list; 0 is Baidu.
 void BM_engine_page_step(benchmark::State& state) {
     const engines::EngineProfile& engine = *engines::all_engines()[static_cast<std::size_t>(state.range(0))];
     const std::string page = page_of(engine);
     test_support::FakeHttpServer server(
         [&](const test_support::RecordedRequest&) { return test_support::Reply::text(page, "text/html"); });
     const harvest::PageSource source = engine.page_source();
-    const std::string url = source.page_url(engine.read_entries ? "http://" + server.host_port() : server.host_port(),
-                                            "%E6%89%8B%E6%9C%BA", 0);
+    const std::string url = source.page_url(server.url(""), "%E6%89%8B%E6%9C%BA", 0);
     harvest::EntryRules rules(nullptr, source.built_in);
     std::size_t found = 0;
     for (auto _ : state) {
@@ -106,7 +105,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 1; i < engines::all_engines().size(); ++i) {
         const double time = reporter.times[std::to_string(i)];
         if (todays > 0 && time > 0)
-            std::printf("page step, %s vs today's engine, 100 KB page (median): %.2f (goal: at most 2)\n",
+            std::printf("page step, %s vs Baidu, 100 KB page (median): %.2f (goal: at most 2)\n",
                         std::string(engines::all_engines()[i]->short_name).c_str(), time / todays);
     }
     benchmark::Shutdown();

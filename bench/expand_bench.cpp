@@ -112,7 +112,7 @@ void BM_expand_keywords(benchmark::State& state) {
 void BM_bare_libcurl(benchmark::State& state) {
     std::vector<std::string> urls;
     for (const std::string& keyword : text::split(main_keywords(), "\r\n"))
-        urls.push_back(keywords::suggestion_url(server().host_port(), keyword));
+        urls.push_back(keywords::suggestion_url(server().url(""), keyword));
     const ProcessCpu cpu;
     std::size_t answered = 0;
     for (auto _ : state) {

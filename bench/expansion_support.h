@@ -10,8 +10,9 @@
 
 namespace bench_support {
 
-inline void expand_to_the_end(keywords::KeywordBoxes& boxes, const std::string& suggest_host) {
-    keywords::KeywordExpansion expansion(boxes, suggest_host);
+// The suggestion service at `host_port` over http.
+inline void expand_to_the_end(keywords::KeywordBoxes& boxes, const std::string& host_port) {
+    keywords::KeywordExpansion expansion(boxes, "http://" + host_port);
     expansion.expand_keywords();
     test_support::pump_until([&] { return expansion.pending() == 0; }, std::chrono::minutes(10));
 }

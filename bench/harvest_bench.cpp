@@ -20,6 +20,7 @@
 
 #include "bench_support.h"
 #include "harvest/entry_rules.h"
+#include "engines/engine_list.h"
 #include "harvest/harvest_keyword.h"
 #include "harvest/result_page.h"
 #include "support/fake_http_server.h"
@@ -91,10 +92,13 @@ void BM_harvest_keywords(benchmark::State& state) {
     harvest::SharedRunState run_state;
     std::mutex lock;
     CountingResults results;
+    const harvest::PageSource baidu = engines::baidu_engine().page_source();
     harvest::HarvestRun run{.run_state = run_state,
                             .result_lock = lock,
                             .results = results,
-                            .context = {f.server.host_port(), f.dir.string()}};
+                            .context = {f.dir.string()},
+                            .source = baidu,
+                            .service = f.server.url("")};
     for (auto _ : state) {
         for (const auto& keyword : f.keywords)
             harvest::harvest_keyword(keyword, PAGES, run);
@@ -155,7 +159,7 @@ std::string layout_page(bool todays) {
 // The whole page step as harvest_keyword runs it: the rules in order, no user rules.
 void page_step(benchmark::State& state, bool todays) {
     const std::string page = layout_page(todays);
-    harvest::EntryRules rules;
+    harvest::EntryRules rules(nullptr, harvest::baidu_entries);
     if (rules.find(page).entries.size() != harvest::RESULTS_PER_PAGE)
         state.SkipWithError("the page's entries were not found");
     for (auto _ : state)
@@ -176,7 +180,7 @@ void BM_page_step_todays_layout(benchmark::State& state) {
 // One page fetch through the tool's request routine, without the harvesting around it.
 void BM_fetch_page_text(benchmark::State& state) {
     Fixture& f = fixture();
-    const std::string url = harvest::result_page_url(f.server.host_port(), "%61", 0);
+    const std::string url = harvest::result_page_url(f.server.url(""), "%61", 0);
     for (auto _ : state)
         benchmark::DoNotOptimize(web::fetch_page_text(url));
 }
@@ -185,7 +189,7 @@ void BM_bare_libcurl(benchmark::State& state) {
     Fixture& f = fixture();
     std::vector<std::string> urls;
     for (int p = 0; p < PAGES; ++p)
-        urls.push_back(harvest::result_page_url(f.server.host_port(), "%61", p));
+        urls.push_back(harvest::result_page_url(f.server.url(""), "%61", p));
     std::size_t bytes = 0;
     for (auto _ : state) {
         for (int k = 0; k < KEYWORDS; ++k) {

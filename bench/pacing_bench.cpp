@@ -26,6 +26,7 @@
 
 #include <unistd.h>
 
+#include "engines/engine_list.h"
 #include "harvest/page_source.h"
 #include "harvest/run_settings.h"
 #include "harvest/run_state.h"
@@ -152,8 +153,11 @@ void pacing_run(benchmark::State& state, bool learn_pace) {
         std::mutex result_lock;
         harvest::SessionPace pace(settings);
         Host host;
-        run::KeywordRun run{long_tail, {}, run_state, result_lock, engine.host_port(), dir.string(), settings};
-        run.pace = &pace;
+        const run::KeywordRun run{
+            .long_tail = long_tail,
+            .run_state = run_state,
+            .context = {dir.string(), settings},
+            .engines = {run::engine_lane(engines::baidu_engine(), "http://" + engine.host_port(), result_lock, &pace)}};
         std::jthread harvest([&](std::stop_token stop) { run::run_keywords(run, host, stop); });
         // The run ends for good after two simulated hours: its waits and requests end at once.
         std::this_thread::sleep_for(scaled(SIMULATED_HOURS * 3600 * 1000));
@@ -183,23 +187,21 @@ void BM_three_engines(benchmark::State& state) {
 
     harvest::RunReport report;
     for (auto _ : state) {
-        std::vector<std::unique_ptr<TokenBucketEngine>> engines;
+        std::vector<std::unique_ptr<TokenBucketEngine>> fakes;
         std::vector<std::unique_ptr<std::mutex>> locks;
         std::vector<std::unique_ptr<harvest::SessionPace>> paces;
         harvest::SharedRunState run_state;
-        std::mutex unused_lock;
         Host host;
-        run::KeywordRun run{long_tail, {}, run_state, unused_lock, "", dir.string(), settings};
+        run::KeywordRun run{.long_tail = long_tail, .run_state = run_state, .context = {dir.string(), settings}};
         for (std::size_t i = 0; i < limits.size(); ++i) {
-            engines.push_back(std::make_unique<TokenBucketEngine>(limits[i], "e" + std::to_string(i) + "p"));
+            fakes.push_back(std::make_unique<TokenBucketEngine>(limits[i], "e" + std::to_string(i) + "p"));
             locks.push_back(std::make_unique<std::mutex>());
             paces.push_back(std::make_unique<harvest::SessionPace>(settings));
-            run.engines.push_back({.source = harvest::todays_page_source(),
-                                   .service = engines.back()->host_port(),
-                                   .name = "e" + std::to_string(i),
-                                   .short_name = "e" + std::to_string(i),
-                                   .result_lock = locks.back().get(),
-                                   .pace = paces.back().get()});
+            run::EngineLane lane = run::engine_lane(engines::baidu_engine(), "http://" + fakes.back()->host_port(),
+                                                    *locks.back(), paces.back().get());
+            lane.name = lane.short_name = "e" + std::to_string(i);
+            lane.default_engine = false;
+            run.engines.push_back(std::move(lane));
         }
         std::jthread harvest([&](std::stop_token stop) { run::run_keywords(run, host, stop); });
         std::this_thread::sleep_for(scaled(SIMULATED_HOURS * 3600 * 1000));

@@ -46,7 +46,7 @@ std::string result_page() {
 web::PageFetch fetched_page() {
     web::PageFetch fetch;
     fetch.status = 200;
-    fetch.final_url = harvest::result_page_url("m.baidu.com", "%E6%89%8B%E6%9C%BA", 0);
+    fetch.final_url = harvest::result_page_url("http://m.baidu.com", "%E6%89%8B%E6%9C%BA", 0);
     fetch.text = result_page();
     return fetch;
 }
@@ -56,7 +56,7 @@ void BM_page_step(benchmark::State& state) {
     const std::string utf8_page = text::ansi_to_utf8(fetched_page().text);
     test_support::FakeHttpServer server(
         [&](const test_support::RecordedRequest&) { return test_support::Reply::text(utf8_page, "text/html"); });
-    const std::string url = harvest::result_page_url(server.host_port(), "%61", 0);
+    const std::string url = harvest::result_page_url(server.url(""), "%61", 0);
     text::RegexObject regex;
     for (auto _ : state) {
         const web::PageFetch fetch = web::fetch_page({.url = url});
@@ -76,7 +76,7 @@ void BM_classify_page(benchmark::State& state) {
     const web::PageFetch fetch = fetched_page();
     const std::size_t entries = state.range(0) == 0 ? 0 : 10;
     for (auto _ : state)
-        benchmark::DoNotOptimize(harvest::classify_page(fetch, entries));
+        benchmark::DoNotOptimize(harvest::classify_page(fetch, entries, harvest::baidu_page_marks()));
 }
 
 BENCHMARK(BM_page_step)->Unit(benchmark::kMicrosecond)->Repetitions(5);

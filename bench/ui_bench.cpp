@@ -91,7 +91,7 @@ void report(benchmark::State& state, std::vector<double> stalls) {
 
 app::AppConfig config_for(const test_support::FakeHttpServer& server, const QTemporaryDir& dir) {
     app::AppConfig config;
-    config.run.search_host = server.host_port();
+    config.run.engine_services = {{"baidu", server.url("")}};
     config.run.program_dir = dir.path().toStdString();
     return config;
 }
@@ -179,7 +179,7 @@ void BM_UiStallDuringLetterExpansion(benchmark::State& state) {
     QTemporaryDir dir;
     for (auto _ : state) {
         app::AppConfig config = config_for(pages, dir);
-        config.suggest_host = suggestions.host_port();
+        config.suggest_services = {{"baidu", suggestions.url("")}};
         app::MainWindow window(config);
         window.show();
         std::string long_tail;

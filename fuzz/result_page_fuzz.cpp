@@ -66,7 +66,7 @@ void check_todays_layout(std::string_view page, text::RegexObject& regex) {
         FUZZ_CHECK(entry.title.size() <= harvest::TITLE_KEEP_BYTES);
     }
     // The rules in order: the entry pattern wins whenever it finds anything.
-    harvest::EntryRules rules;
+    harvest::EntryRules rules(nullptr, harvest::baidu_entries);
     const harvest::FoundEntries found = rules.find(page);
     text::RegexObject entry_regex;
     const std::vector<harvest::PageEntry> old_layout = harvest::page_entries(entry_regex, page);
@@ -83,8 +83,6 @@ void check_todays_layout(std::string_view page, text::RegexObject& regex) {
 void check_engines(std::string_view page) {
     for (const engines::EngineProfile* engine : engines::all_engines()) {
         (void)engine->read_suggestions(page);
-        if (!engine->read_entries)
-            continue;
         const harvest::FoundEntries found = engine->read_entries(page);
         FUZZ_CHECK(found.redirects_skipped >= 0);
         for (const harvest::PageEntry& entry : found.entries) {

@@ -160,7 +160,7 @@ counter("history of 1,000,000 sites: record and check a row, median (us)", "hist
 counter("history of 1,000,000 sites: bytes per site", "history_bench", "BM_record_and_check", "bytes_per_site", "<= 250")
 pair("history export of 1,000,000 rows vs one buffered write (speed)", "history_bench", "BM_history_export", "BM_history_single_write", ">= 0.3", "speed")
 for index, name in ((1, "Sogou"), (2, "360 Search"), (3, "Shenma"), (4, "Bing")):
-    pair(f"page step, {name} vs today's engine, 100 KB (time)", "engine_pages_bench", f"BM_engine_page_step/{index}", "BM_engine_page_step/0", "<= 2", "time")
+    pair(f"page step, {name} vs Baidu, 100 KB (time)", "engine_pages_bench", f"BM_engine_page_step/{index}", "BM_engine_page_step/0", "<= 2", "time")
 
 header = ("goal", "figure", "baseline", "ratio", "CPU ratio", "target", "")
 widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]

@@ -1,6 +1,6 @@
 #pragma once
 
-// The engines the tool can harvest, today's engine first.
+// The engines the tool can harvest, the default engine first.
 
 #include <string_view>
 #include <vector>
@@ -15,8 +15,8 @@ const EngineProfile& so360_engine();
 const EngineProfile& shenma_engine();
 const EngineProfile& bing_engine();
 
-// Every engine, in the order the window lists them; today's engine first, the engines
-// the user added last.
+// Every engine, in the order the window lists them; the default engine first, the
+// engines the user added last.
 const std::vector<const EngineProfile*>& all_engines();
 
 // The engines built into the program.

@@ -32,9 +32,7 @@ struct EngineProfile {
     std::string_view short_name; // ASCII, for the command line: "baidu", "sogou", ...
     std::string_view name_utf8;  // as the window shows it: "百度", "搜狗", ...
 
-    // Where its services are, from the build's cache variables: "host" or "host:port" for
-    // today's engine, whose requests have always gone out as plain http; "scheme://host"
-    // (optionally ":port") for the others.
+    // Where its services are, from the build's cache variables: "scheme://host[:port]".
     std::string search_service;
     std::string suggest_service;
 
@@ -44,9 +42,8 @@ struct EngineProfile {
     std::string (*page_url)(std::string_view service, std::string_view encoded_keyword, int page) = nullptr;
     std::string_view page_headers;
 
-    // The entries the engine's own layouts give on a page (GBK), in page order; null for
-    // today's engine, whose rules the harvester knows. Entries whose only address is the
-    // engine's own redirect are left out and counted.
+    // The entries the engine's own layouts give on a page (GBK), in page order. Entries
+    // whose only address is the engine's own redirect are left out and counted.
     harvest::BuiltInRules read_entries = nullptr;
 
     // The marks of its verification and no-results pages.
@@ -61,6 +58,10 @@ struct EngineProfile {
     // No layout of its own (an engine the user added): its pages are read by the reader
     // that needs none.
     bool any_layout_only = false;
+
+    // The engine the tool was first built for: the rows it lists name no engine and the
+    // user's rules that name none apply to it, as before there were others.
+    bool default_engine = false;
 
     // Its suggestion service at `service` (its own address when empty).
     keywords::SuggestionService suggestion_service(std::string service = {}) const {

@@ -85,13 +85,13 @@ RulesFile read_rules_file(std::string_view program_dir) {
 
 std::shared_ptr<const UserRules> rules_for_engine(const std::shared_ptr<const UserRules>& rules,
                                                   std::string_view short_name, std::string_view gbk_name,
-                                                  bool todays_engine) {
+                                                  bool default_engine) {
     if (!rules)
         return nullptr;
     auto chosen = std::make_shared<UserRules>();
     for (const UserRule& rule : *rules) {
         const bool names_it = text::equals_ignore_case(rule.engine, short_name) || rule.engine == gbk_name;
-        if (names_it || (todays_engine && rule.engine.empty()))
+        if (names_it || (default_engine && rule.engine.empty()))
             chosen->push_back(rule);
     }
     return chosen;
@@ -132,12 +132,16 @@ FoundEntries EntryRules::find(std::string_view page_text) {
                 return {rule.line, std::move(entries)};
         }
     }
-    if (built_in_)
-        return built_in_(page_text);
-    std::vector<PageEntry> entries = page_entries(entry_regex_, page_text);
+    return built_in_(page_text);
+}
+
+FoundEntries baidu_entries(std::string_view page_text) {
+    // Compiled patterns are cached for the process, so a regex object per page is cheap.
+    text::RegexObject regex;
+    std::vector<PageEntry> entries = page_entries(regex, page_text);
     if (!entries.empty())
         return {results::RULE_ENTRY_PATTERN, std::move(entries)};
-    entries = todays_layout_entries(layout_regex_, page_text);
+    entries = todays_layout_entries(regex, page_text);
     if (!entries.empty())
         return {results::RULE_TODAYS_LAYOUT, std::move(entries)};
     return {results::RULE_ENTRY_PATTERN, {}};

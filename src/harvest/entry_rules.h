@@ -1,8 +1,8 @@
 #pragma once
 
 // The rules that find the entries of a result page, tried in order until one finds
-// any: the user's rules from the rules file, the entry pattern, the rule for today's
-// layout. Each harvest_keyword call reads pages with an EntryRules of its own.
+// any: the user's rules from the rules file, then the engine's built-in rules. Each
+// harvest_keyword call reads pages with an EntryRules of its own.
 
 #include <memory>
 #include <optional>
@@ -23,7 +23,7 @@ struct UserRule {
     int url_group = 0;
     int title_group = 0;
     // The engine it applies to, as the line names it ("@sogou pattern", short or Chinese
-    // name, GBK); empty: today's engine.
+    // name, GBK); empty: the default engine (百度).
     std::string engine{};
 };
 
@@ -55,10 +55,10 @@ RulesFile read_rules_file(std::string_view program_dir);
 std::string rules_file_path(std::string_view program_dir);
 
 // The rules that apply to one engine: those naming it by `short_name` (letter case
-// ignored) or `gbk_name`, and for today's engine those naming none.
+// ignored) or `gbk_name`, and for the default engine those naming none too.
 std::shared_ptr<const UserRules> rules_for_engine(const std::shared_ptr<const UserRules>& rules,
                                                   std::string_view short_name, std::string_view gbk_name,
-                                                  bool todays_engine);
+                                                  bool default_engine);
 
 struct FoundEntries {
     int rule = 0; // the rule that gave them: a user rule's line or a results::RULE_* value
@@ -66,26 +66,29 @@ struct FoundEntries {
     int redirects_skipped = 0; // entries left out: their only address was the engine's own redirect
 };
 
-// The built-in rules of an engine other than today's, in place of the entry pattern and
-// the rule for today's layout.
+// An engine's built-in rules: the entries its own layouts give on a page (GBK), in page
+// order. Entries whose only address is the engine's own redirect are left out and
+// counted.
 using BuiltInRules = FoundEntries (*)(std::string_view page_text);
+
+// Baidu's built-in rules: the entry pattern, then the rule for today's layout; none
+// found is reported as the entry pattern's.
+FoundEntries baidu_entries(std::string_view page_text);
 
 class EntryRules {
 public:
-    explicit EntryRules(std::shared_ptr<const UserRules> user_rules = nullptr, BuiltInRules built_in = nullptr);
+    EntryRules(std::shared_ptr<const UserRules> user_rules, BuiltInRules built_in);
 
     // The entries of the first rule that finds any on the page (GBK); none when no rule
-    // does, with rule set to the entry pattern (or what the built-in rules said).
+    // does, with rule set to what the built-in rules said.
     FoundEntries find(std::string_view page_text);
 
 private:
     std::vector<PageEntry> user_rule_entries(const UserRule& rule, std::string_view page_text);
 
     std::shared_ptr<const UserRules> user_rules_;
-    BuiltInRules built_in_ = nullptr;
+    BuiltInRules built_in_;
     text::RegexObject user_regex_;
-    text::RegexObject entry_regex_;
-    text::RegexObject layout_regex_;
 };
 
 } // namespace harvest

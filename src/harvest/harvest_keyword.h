@@ -31,10 +31,9 @@ struct HarvestRun {
     std::shared_ptr<const UserRules> user_rules = {}; // the rules file's, read when Search was pressed
     std::stop_token stop = {};                        // the run ends for good: no further request, row or wait
     RunPace* pace = nullptr;                          // the run's waits between requests; null: the keyword's own
-    // The engine asked: how, where ("host[:port]" for today's engine, else
-    // "scheme://host[:port]") and its name that the rows carry (GBK). No source: today's
-    // engine at context.search_host.
-    const PageSource* source = nullptr;
+    // The engine asked: how, where ("scheme://host[:port]") and the name its rows carry
+    // (GBK; empty for the default engine, whose rows have never named one).
+    const PageSource& source;
     std::string service = {};
     std::string engine = {};
     KeywordSites* sites = nullptr; // shared with the run's other engines; null: the keyword's own

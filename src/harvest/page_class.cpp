@@ -32,7 +32,7 @@ bool blocked(const web::PageFetch& page, const PageMarks& marks) {
 
 } // namespace
 
-const PageMarks& todays_engine_marks() {
+const PageMarks& baidu_page_marks() {
     static const PageMarks marks = {
         // Addresses of the engine's verification pages.
         .verify_addresses = {"wappass.baidu.com", "/static/captcha", "antispider", "verify"},

@@ -28,12 +28,11 @@ struct PageMarks {
     std::vector<BodyMark> no_results_texts{};    // in the body (GBK)
 };
 
-// The marks of today's engine.
-const PageMarks& todays_engine_marks();
+// The marks of Baidu's pages.
+const PageMarks& baidu_page_marks();
 
-// The class of `page`, on which `entry_count` entries were found.
-PageClass classify_page(const web::PageFetch& page, std::size_t entry_count,
-                        const PageMarks& marks = todays_engine_marks());
+// The class of `page` of the engine of `marks`, on which `entry_count` entries were found.
+PageClass classify_page(const web::PageFetch& page, std::size_t entry_count, const PageMarks& marks);
 
 // The reason of a blocked, failed or unrecognised page in words (GBK): the HTTP status,
 // libcurl's error text, 验证页面, 页面格式未识别 or 答复过大. Empty for the other classes.

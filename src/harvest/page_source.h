@@ -1,7 +1,7 @@
 #pragma once
 
-// How the harvester asks an engine for its result pages and reads them. Today's engine is
-// one; the engine profiles give the others.
+// How the harvester asks an engine for its result pages and reads them; the engine
+// profiles give one each.
 
 #include <string>
 #include <string_view>
@@ -12,10 +12,11 @@
 namespace harvest {
 
 struct PageSource {
-    // The request of page `page` (0-based) at `service` for a percent-encoded keyword.
+    // The request of page `page` (0-based) at `service` ("scheme://host[:port]") for a
+    // percent-encoded keyword.
     std::string (*page_url)(std::string_view service, std::string_view encoded_keyword, int page) = nullptr;
     std::string_view headers{};      // header lines sent with it; empty: the usual ones
-    BuiltInRules built_in = nullptr; // null: the entry pattern and the rule for today's layout
+    BuiltInRules built_in = nullptr; // the engine's own layouts
     const PageMarks* marks = nullptr;
     // A later page that repeats page 1's entries is a refusal.
     bool repeated_first_page_is_blocked = false;
@@ -23,8 +24,5 @@ struct PageSource {
     // none (after the user's rules), and not counted as a layout it failed to recognise.
     bool any_layout_only = false;
 };
-
-// Today's engine: its mobile pages, read by its own rules.
-const PageSource& todays_page_source();
 
 } // namespace harvest

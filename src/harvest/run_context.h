@@ -1,7 +1,7 @@
 #pragma once
 
-// What every run of the program is pointed at, passed as one value: the search service,
-// the program folder and the waits.
+// What every run of the program is pointed at, passed as one value: where the engines
+// are, the program folder and the waits.
 
 #include <functional>
 #include <map>
@@ -12,11 +12,10 @@
 namespace harvest {
 
 struct RunContext {
-    std::string search_host{}; // "host" or "host:port"
     std::string program_dir{}; // GBK path of the program folder (exclusion and rules files)
     RunSettings settings = {};
-    // The other engines' result pages by short name ("scheme://host[:port]"), where they
-    // are not at the built-in address.
+    // The engines' result pages by short name ("scheme://host[:port]"), where they are not
+    // at the built-in address.
     std::map<std::string, std::string, std::less<>> engine_services{};
 };
 

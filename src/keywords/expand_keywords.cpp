@@ -30,13 +30,13 @@ SuggestionFetch::Outcome suggestion_outcome(const web::RawAnswer& answer) {
 
 } // namespace
 
-std::string default_suggest_host() {
-    return SITEHARVEST_SUGGEST_HOST;
+std::string default_suggest_service() {
+    // Its requests have always gone out as plain http.
+    return "http://" SITEHARVEST_SUGGEST_HOST;
 }
 
-std::string suggestion_url(std::string_view suggest_host, std::string_view keyword) {
-    std::string url = "http://";
-    url += suggest_host;
+std::string suggestion_url(std::string_view service, std::string_view keyword) {
+    std::string url(service);
     url += "/su?wd=";
     url += text::url_encode(keyword);
     url += kQueryTail;
@@ -48,8 +48,8 @@ std::vector<std::string> suggestions_from_answer(std::string_view answer) {
     return text::split(list, kItemSeparator);
 }
 
-SuggestionAnswer ask_for_suggestions(std::string_view suggest_host, const std::string& keyword, std::stop_token stop) {
-    return ask_for_suggestions(SuggestionService{.service = std::string(suggest_host)}, keyword, std::move(stop));
+SuggestionAnswer ask_for_suggestions(std::string_view service, const std::string& keyword, std::stop_token stop) {
+    return ask_for_suggestions(SuggestionService{.service = std::string(service)}, keyword, std::move(stop));
 }
 
 SuggestionAnswer ask_for_suggestions(const SuggestionService& service, const std::string& keyword,

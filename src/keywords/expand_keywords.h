@@ -36,19 +36,19 @@ public:
     virtual void suggestion_fetched(const SuggestionFetch&) {}
 };
 
-// The suggestion host the tool was built for ("host" or "host:port").
-std::string default_suggest_host();
+// Baidu's suggestion service as the build names it: "http://host[:port]".
+std::string default_suggest_service();
 
-// The request URL for one main keyword (GBK).
-std::string suggestion_url(std::string_view suggest_host, std::string_view keyword);
+// Baidu's request URL for one main keyword (GBK) at `service`.
+std::string suggestion_url(std::string_view service, std::string_view keyword);
 
 // The suggestion items of one service answer, verbatim: no JSON unescaping, no trimming.
 std::vector<std::string> suggestions_from_answer(std::string_view answer);
 
-// A suggestion service: where it is, how a keyword is asked and how an answer is read.
-// Today's engine's unless told otherwise.
+// A suggestion service: where it is, how a keyword is asked and how an answer is read;
+// Baidu's unless told otherwise.
 struct SuggestionService {
-    std::string service{}; // today's engine: "host" or "host:port"; others: "scheme://host[:port]"
+    std::string service{}; // "scheme://host[:port]"
     std::string (*url)(std::string_view service, std::string_view keyword) = suggestion_url;
     std::vector<std::string> (*read)(std::string_view answer) = suggestions_from_answer;
 };
@@ -61,7 +61,7 @@ struct SuggestionAnswer {
 
 // Asks the service about one keyword (GBK) under the default time limit. A stop ends a
 // request under way at once; its answer is then one that failed.
-SuggestionAnswer ask_for_suggestions(std::string_view suggest_host, const std::string& keyword,
+SuggestionAnswer ask_for_suggestions(std::string_view service, const std::string& keyword,
                                      std::stop_token stop = {});
 SuggestionAnswer ask_for_suggestions(const SuggestionService& service, const std::string& keyword,
                                      std::stop_token stop = {});

@@ -12,9 +12,9 @@ using Clock = std::chrono::steady_clock;
 
 } // namespace
 
-ExpansionJob::ExpansionJob(std::vector<std::string> queries, std::string suggest_host, ExpansionCalls calls,
+ExpansionJob::ExpansionJob(std::vector<std::string> queries, std::string suggest_service, ExpansionCalls calls,
                            ExpansionPace pace)
-    : ExpansionJob(std::move(queries), std::vector<SuggestionService>{{.service = std::move(suggest_host)}},
+    : ExpansionJob(std::move(queries), std::vector<SuggestionService>{{.service = std::move(suggest_service)}},
                    std::move(calls), pace) {}
 
 ExpansionJob::ExpansionJob(std::vector<std::string> queries, std::vector<SuggestionService> services,

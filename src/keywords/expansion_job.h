@@ -44,7 +44,7 @@ struct ExpansionCalls {
 class ExpansionJob {
 public:
     // Starts at once. Needs the program's QCoreApplication.
-    ExpansionJob(std::vector<std::string> queries, std::string suggest_host, ExpansionCalls calls,
+    ExpansionJob(std::vector<std::string> queries, std::string suggest_service, ExpansionCalls calls,
                  ExpansionPace pace = {});
     // Every query of every service, query by query.
     ExpansionJob(std::vector<std::string> queries, std::vector<SuggestionService> services, ExpansionCalls calls,

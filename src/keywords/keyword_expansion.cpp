@@ -4,9 +4,9 @@
 
 namespace keywords {
 
-KeywordExpansion::KeywordExpansion(KeywordBoxes& boxes, std::string suggest_host)
+KeywordExpansion::KeywordExpansion(KeywordBoxes& boxes, std::string suggest_service)
     : KeywordExpansion(boxes,
-                       [host = std::move(suggest_host)] { return std::vector<SuggestionService>{{.service = host}}; }) {
+                       [service = std::move(suggest_service)] { return std::vector<SuggestionService>{{.service = service}}; }) {
 }
 
 KeywordExpansion::KeywordExpansion(KeywordBoxes& boxes, Services services)

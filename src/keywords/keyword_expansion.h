@@ -24,7 +24,7 @@ class KeywordExpansion {
 public:
     // `boxes` outlives this object. Needs the program's QCoreApplication; answers reach
     // the boxes on the thread that made the expansion.
-    KeywordExpansion(KeywordBoxes& boxes, std::string suggest_host);
+    KeywordExpansion(KeywordBoxes& boxes, std::string suggest_service);
     // Each change asks every service `services` gives at that change, one after another.
     using Services = std::function<std::vector<SuggestionService>()>;
     KeywordExpansion(KeywordBoxes& boxes, Services services);

@@ -33,7 +33,7 @@ Cell domain_cell(const ResultRow&, std::string_view domain_utf8) {
     return {CellKind::domain, domain_utf8};
 }
 Cell engine_cell(const ResultRow& row, std::string_view) {
-    return {CellKind::text, row.engine.empty() ? std::string_view(texts::todays_engine_name()) : row.engine};
+    return {CellKind::text, row.engine.empty() ? std::string_view(texts::default_engine_name()) : row.engine};
 }
 
 } // namespace

@@ -11,8 +11,8 @@ namespace {
 constexpr char field_separator = '\t';
 constexpr char line_end = '\n';
 constexpr int field_count = 8;
-// A row of another engine than today's carries its engine in a ninth field; rows of
-// today's engine are written as they always were.
+// A row of another engine than the default one carries its engine in a ninth field; rows of
+// the default engine (百度) are written as they always were.
 constexpr int engine_field_count = 9;
 
 void append_escaped(std::string& out, std::string_view text) {

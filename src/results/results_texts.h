@@ -17,7 +17,7 @@ SITEHARVEST_GBK_TEXT(column_link, u8"链接")
 SITEHARVEST_GBK_TEXT(column_domain, u8"域名")
 SITEHARVEST_GBK_TEXT(column_engine, u8"引擎")
 // The engine of a row that names none: every row before there were several came from it.
-SITEHARVEST_GBK_TEXT(todays_engine_name, u8"百度")
+SITEHARVEST_GBK_TEXT(default_engine_name, u8"百度")
 SITEHARVEST_GBK_TEXT(row_engine_label, u8"引擎：")
 SITEHARVEST_GBK_TEXT(too_many_rows_for_sheet, u8"行数超过 Excel 工作表的上限（1048575 行）")
 

@@ -5,7 +5,6 @@
 #include <thread>
 #include <vector>
 
-#include "engines/engine_list.h"
 #include "harvest/harvest_keyword.h"
 #include "harvest/run_pace.h"
 #include "harvest/run_tally.h"
@@ -38,11 +37,9 @@ private:
     QSemaphore* work_;
 };
 
-// The engine one thread of a run asks: today's engine as the run names it, or a lane.
+// The engine one thread of a run asks.
 struct Asked {
-    const EngineLane* lane = nullptr; // null: today's engine
-    std::mutex& result_lock;
-    harvest::SessionPace* pace;
+    const EngineLane& lane;
     harvest::KeywordSites* sites = nullptr;
     RunMemory* memory = nullptr;
 };
@@ -77,16 +74,12 @@ private:
 bool harvest_keywords(const std::vector<std::string>& keyword_list, const KeywordRun& run, const Asked& asked,
                       RunHost& host, harvest::RunTally& tally, const std::stop_token& stop) {
     // The run counts as making requests while this lives: not in its wait at the end.
-    harvest::RunPace pace(run.context.settings, asked.pace, &tally);
-    const bool todays = !asked.lane || asked.lane->todays_engine;
-    const engines::EngineProfile& todays_engine = engines::baidu_engine();
+    const EngineLane& lane = asked.lane;
+    harvest::RunPace pace(run.context.settings, lane.pace, &tally);
     const std::shared_ptr<const harvest::UserRules> rules =
-        asked.lane ? harvest::rules_for_engine(run.user_rules, asked.lane->short_name, asked.lane->name, todays)
-                   : harvest::rules_for_engine(run.user_rules, todays_engine.short_name,
-                                               text::utf8_to_ansi(todays_engine.name_utf8), true);
-    const std::string short_name = asked.lane ? asked.lane->short_name : std::string(todays_engine.short_name);
+        harvest::rules_for_engine(run.user_rules, lane.short_name, lane.name, lane.default_engine);
     tally.set_only_new(run.only_new && asked.memory);
-    tally.set_engine(asked.lane ? asked.lane->name : text::utf8_to_ansi(todays_engine.name_utf8));
+    tally.set_engine(lane.name);
     tally.start(static_cast<int>(keyword_list.size()));
     for (const std::string& keyword : keyword_list) {
         // The harvester leaves the result lock before the slot goes back.
@@ -95,21 +88,21 @@ bool harvest_keywords(const std::vector<std::string>& keyword_list, const Keywor
             return false;
         const int page_count = text::leading_number_truncated(host.pages_text());
         const harvest::HarvestRun worker{.run_state = run.run_state,
-                                         .result_lock = asked.result_lock,
+                                         .result_lock = *lane.result_lock,
                                          .results = host,
                                          .context = run.context,
                                          .tally = &tally,
                                          .user_rules = rules,
                                          .stop = stop,
                                          .pace = &pace,
-                                         .source = asked.lane ? &asked.lane->source : nullptr,
-                                         .service = asked.lane ? asked.lane->service : std::string(),
-                                         .engine = todays ? std::string() : asked.lane->name,
+                                         .source = lane.source,
+                                         .service = lane.service,
+                                         .engine = lane.default_engine ? std::string() : lane.name,
                                          .sites = asked.sites,
                                          .memory = asked.memory};
         harvest::harvest_keyword(keyword, page_count, worker);
-        if (asked.memory && asked.pace)
-            asked.memory->keep_pace(short_name, *asked.pace);
+        if (asked.memory && lane.pace)
+            asked.memory->keep_pace(lane.short_name, *lane.pace);
         if (stop.stop_requested())
             return false;
         if (!pace.requests_ended())
@@ -138,13 +131,8 @@ bool harvest_on_engines(const std::vector<std::string>& keyword_list, const Keyw
         for (std::size_t i = 0; i < run.engines.size(); ++i) {
             threads.emplace_back([&, i] {
                 try {
-                    const EngineLane& lane = run.engines[i];
                     harvest::RunTally tally(&reports.engine_view(i));
-                    const Asked asked{.lane = &lane,
-                                      .result_lock = *lane.result_lock,
-                                      .pace = lane.pace,
-                                      .sites = &sites,
-                                      .memory = memory};
+                    const Asked asked{.lane = run.engines[i], .sites = &sites, .memory = memory};
                     if (harvest_keywords(keyword_list, run, asked, host, tally, stop))
                         tally.finish();
                     else
@@ -161,15 +149,14 @@ bool harvest_on_engines(const std::vector<std::string>& keyword_list, const Keyw
 // The run without its history's record.
 void harvest_run(const std::vector<std::string>& keyword_list, const KeywordRun& run, RunHost& host, RunMemory* memory,
                  const std::stop_token& stop) {
+    if (run.engines.empty())
+        return;
     if (run.engines.size() > 1) {
         if (!harvest_on_engines(keyword_list, run, host, memory, stop))
             return;
     } else {
         harvest::RunTally tally(&host);
-        const Asked asked{.lane = run.engines.empty() ? nullptr : &run.engines.front(),
-                          .result_lock = run.engines.empty() ? run.result_lock : *run.engines.front().result_lock,
-                          .pace = run.engines.empty() ? run.pace : run.engines.front().pace,
-                          .memory = memory};
+        const Asked asked{.lane = run.engines.front(), .memory = memory};
         if (!harvest_keywords(keyword_list, run, asked, host, tally, stop))
             return;
         tally.finish();
@@ -180,8 +167,6 @@ void harvest_run(const std::vector<std::string>& keyword_list, const KeywordRun&
 // What the run was asked, as its record in the history keeps it.
 history::RunRecord asked_of(const KeywordRun& run, RunHost& host) {
     history::RunRecord asked{.keywords = run.long_tail, .pages = text::leading_number_truncated(host.pages_text())};
-    if (run.engines.empty())
-        asked.engines = text::utf8_to_ansi(engines::baidu_engine().name_utf8);
     for (const EngineLane& lane : run.engines) {
         if (!asked.engines.empty())
             asked.engines += run_texts::engine_separator();
@@ -191,6 +176,17 @@ history::RunRecord asked_of(const KeywordRun& run, RunHost& host) {
 }
 
 } // namespace
+
+EngineLane engine_lane(const engines::EngineProfile& engine, std::string service, std::mutex& result_lock,
+                       harvest::SessionPace* pace) {
+    return {.source = engine.page_source(),
+            .service = service.empty() ? engine.search_service : std::move(service),
+            .name = text::utf8_to_ansi(engine.name_utf8),
+            .short_name = std::string(engine.short_name),
+            .default_engine = engine.default_engine,
+            .result_lock = &result_lock,
+            .pace = pace};
+}
 
 void run_keywords(const KeywordRun& run, RunHost& host, const std::stop_token& stop) {
     const std::vector<std::string> keyword_list = text::split(run.long_tail, "\r\n");

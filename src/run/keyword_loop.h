@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engines/engine_profile.h"
 #include "harvest/entry_rules.h"
 #include "harvest/page_source.h"
 #include "harvest/result_list.h"
@@ -37,7 +38,7 @@ struct EngineLane {
     std::string service{};                // where its pages are
     std::string name{};                   // GBK, as the report and the rows name it
     std::string short_name{};             // as rules name it beside its Chinese name
-    bool todays_engine = false;           // its rows name no engine, and the user's rules apply to it
+    bool default_engine = false;          // its rows name no engine, and rules naming none apply to it
     std::mutex* result_lock = nullptr;    // held for a whole keyword on this engine
     harvest::SessionPace* pace = nullptr; // this engine's learnt pace
 };
@@ -47,19 +48,22 @@ struct KeywordRun {
     std::string long_tail{};            // 编辑框1 as Search read it, CR LF lines
     std::shared_ptr<QSemaphore> work{}; // the semaphore "work"; null: no slot limit
     const harvest::SharedRunState& run_state;
-    std::mutex& result_lock; // one for every run: the keywords of two runs never overlap
     harvest::RunContext context = {};
     std::shared_ptr<const harvest::UserRules> user_rules = {}; // read when Search was pressed
-    harvest::SessionPace* pace = nullptr;                      // the pace of the program's session; null: the run's own
-    // The engines asked beside each other, each on a thread of its own with its own
-    // pace, result lock and tally; a site is listed once per keyword, by whichever
-    // engine found it first. Empty: today's engine alone, with the lock and pace above.
+    // The engines asked (at least one), beside each other, each on a thread of its own
+    // with its own pace, result lock and tally; a site is listed once per keyword, by
+    // whichever engine found it first.
     std::vector<EngineLane> engines{};
     // The history across runs, which records the run; null: none. With only_new, a site
     // first met before the run began is left out.
     std::shared_ptr<history::SiteHistory> history{};
     bool only_new = false;
 };
+
+// The lane of `engine` at `service` (its built-in address when empty), sharing `result_lock`
+// and `pace` (null: each run's own) with the other runs asking it.
+EngineLane engine_lane(const engines::EngineProfile& engine, std::string service, std::mutex& result_lock,
+                       harvest::SessionPace* pace);
 
 // Runs every keyword of the long-tail text, then waits settings.end_wait. A stop ends
 // the run at its next step: no further request, row or wait.

@@ -51,8 +51,7 @@ private:
 };
 
 RunController::RunController(harvest::RunContext context, ResultRows& rows, QObject* parent)
-    : QObject(parent), context_(std::move(context)), rows_(rows), pace_(context_.settings),
-      receiver_(std::make_unique<QObject>()) {}
+    : QObject(parent), context_(std::move(context)), rows_(rows), receiver_(std::make_unique<QObject>()) {}
 
 RunController::~RunController() {
     // No run waits for this thread, so each ends at its next step; calls it queued die
@@ -80,10 +79,8 @@ void RunController::search(SearchRequest request) {
     KeywordRun keyword_run{.long_tail = std::move(request.long_tail),
                            .work = std::move(work),
                            .run_state = run_state_,
-                           .result_lock = result_lock_,
                            .context = context_,
                            .user_rules = std::move(request.user_rules),
-                           .pace = &pace_,
                            .engines = lanes_for(request.engines),
                            .history = history_,
                            .only_new = request.only_new};
@@ -111,28 +108,15 @@ void RunController::search(SearchRequest request) {
     runs_.push_back(std::move(run));
 }
 
-std::vector<EngineLane> RunController::lanes_for(const std::vector<const engines::EngineProfile*>& chosen) {
-    // Today's engine alone is the run it always was.
-    if (chosen.empty() || (chosen.size() == 1 && chosen.front()->read_entries == nullptr))
-        return {};
+std::vector<EngineLane> RunController::lanes_for(std::vector<const engines::EngineProfile*> chosen) {
+    if (chosen.empty())
+        chosen.push_back(engines::all_engines().front());
     std::vector<EngineLane> lanes;
     for (const engines::EngineProfile* engine : chosen) {
-        EngineLane lane{.source = engine->page_source(),
-                        .name = text::utf8_to_ansi(engine->name_utf8),
-                        .short_name = std::string(engine->short_name)};
-        if (engine->read_entries == nullptr) {
-            lane.service = context_.search_host;
-            lane.todays_engine = true;
-            lane.result_lock = &result_lock_;
-            lane.pace = &pace_;
-        } else {
-            const auto moved = context_.engine_services.find(engine->short_name);
-            lane.service = moved != context_.engine_services.end() ? moved->second : engine->search_service;
-            EngineShare& share = engine_share(engine->short_name);
-            lane.result_lock = &share.result_lock;
-            lane.pace = &share.pace;
-        }
-        lanes.push_back(std::move(lane));
+        const auto moved = context_.engine_services.find(engine->short_name);
+        EngineShare& share = engine_share(engine->short_name);
+        lanes.push_back(engine_lane(*engine, moved != context_.engine_services.end() ? moved->second : std::string(),
+                                    share.result_lock, &share.pace));
     }
     return lanes;
 }
@@ -154,10 +138,7 @@ void RunController::set_history(std::shared_ptr<history::SiteHistory> history) {
         const engines::EngineProfile* engine = engines::find_engine(short_name);
         if (!engine)
             continue; // an engine this program does not know
-        if (engine->read_entries == nullptr)
-            pace_.restore(interval);
-        else
-            engine_share(engine->short_name).pace.restore(interval);
+        engine_share(engine->short_name).pace.restore(interval);
     }
 }
 

@@ -47,7 +47,7 @@ struct SearchRequest {
     std::string long_tail{};    // 编辑框1, CR LF lines
     std::string thread_count{}; // 编辑框4
     std::shared_ptr<const harvest::UserRules> user_rules = {};
-    // The engines to ask, side by side; empty: today's engine alone.
+    // The engines to ask, side by side; empty: the default engine alone.
     std::vector<const engines::EngineProfile*> engines{};
     bool only_new = false; // 只采新网址: leave out the sites earlier runs found
 };
@@ -111,27 +111,24 @@ private:
     void keyword_done();
     // Joins the threads of runs that have ended.
     void reap_ended_runs();
-    // What the runs asking an engine other than today's share: its result lock and pace.
+    // What the runs asking one engine share for the controller's life: its result lock
+    // (the keywords of two runs never overlap on it, and a second Search never replaces
+    // a lock a running harvester still holds) and the pace the runs learn from its
+    // blocked pages, so that a run starts at the pace of the runs before it.
     struct EngineShare {
         explicit EngineShare(const harvest::RunSettings& settings) : pace(settings) {}
         std::mutex result_lock;
         harvest::SessionPace pace;
     };
-    std::vector<EngineLane> lanes_for(const std::vector<const engines::EngineProfile*>& chosen);
+    std::vector<EngineLane> lanes_for(std::vector<const engines::EngineProfile*> chosen);
     EngineShare& engine_share(std::string_view short_name);
 
     const harvest::RunContext context_;
     ResultRows& rows_;
     harvest::SharedRunState run_state_;
-    // One lock for the life of the controller: every run uses the same one, so a second
-    // Search never replaces a lock a running harvester still holds.
-    std::mutex result_lock_;
     // The semaphore "work" of the runs alive; a run that starts while one is alive shares
     // it with its current count, as a second open of a named semaphore would.
     std::weak_ptr<QSemaphore> work_;
-    // The pace the runs learn from blocked pages, kept for the controller's life so that
-    // a run starts at the pace of the runs before it.
-    harvest::SessionPace pace_;
     std::map<std::string_view, std::unique_ptr<EngineShare>> engine_shares_; // UI thread; by short name
     std::shared_ptr<history::SiteHistory> history_;                          // UI thread
     CommandButtons buttons_;

@@ -37,7 +37,7 @@ int close_during_run_child(const std::string& program_dir) {
         return test_support::Reply::never_answer();
     });
     app::AppConfig config;
-    config.run.search_host = server.host_port();
+    config.run.engine_services = {{"baidu", server.url("")}};
     config.run.program_dir = program_dir;
     config.run.settings.row_pause = harvest::Millis(0);
     app::MainWindow window(config);

@@ -37,7 +37,7 @@ TEST_F(EngineChoiceTest, SitsInTheFreeSpaceBesideTheThreadCountAndOverlapsNothin
     }
 }
 
-TEST_F(EngineChoiceTest, TodaysEngineAloneAtFirstAndOneAlwaysStaysChosen) {
+TEST_F(EngineChoiceTest, TheDefaultEngineAloneAtFirstAndOneAlwaysStaysChosen) {
     auto& choice = control<app::EngineChoice>(window(), "按钮_引擎");
     ASSERT_EQ(choice.chosen(), std::vector<const engines::EngineProfile*>{&engines::baidu_engine()});
     EXPECT_EQ(choice.text(), u(u8"引擎：百度"));
@@ -64,7 +64,7 @@ TEST_F(EngineChoiceTest, ASearchAsksEveryChosenEngineAndARowSaysWhichFoundIt) {
     });
     app::AppConfig config = this->config();
     config.run.settings = {harvest::Millis(0), harvest::Millis(0)};
-    config.run.engine_services = {{"sogou", "http://" + sogou.host_port()}};
+    config.run.engine_services["sogou"] = sogou.url("");
     app::MainWindow w(config, {});
     control<QMenu>(w, "菜单_引擎").findChild<QAction*>(QStringLiteral("引擎_sogou"))->setChecked(true);
     control<QPlainTextEdit>(w, "编辑框1").setPlainText(QStringLiteral("k1"));
@@ -77,20 +77,19 @@ TEST_F(EngineChoiceTest, ASearchAsksEveryChosenEngineAndARowSaysWhichFoundIt) {
     int sogou_row = rows.index(0, 1).data().toString() == QStringLiteral("http://s.example/") ? 0 : 1;
     EXPECT_EQ(rows.index(sogou_row, 2).data().toString(), QStringLiteral("<b>x</b>")); // shown as text
     EXPECT_EQ(rows.index(sogou_row, 1).data(Qt::ToolTipRole).toString(), u(u8"引擎：搜狗"));
-    EXPECT_FALSE(rows.index(1 - sogou_row, 1).data(Qt::ToolTipRole).isValid()) << "today's engine as before";
+    EXPECT_FALSE(rows.index(1 - sogou_row, 1).data(Qt::ToolTipRole).isValid()) << "the default engine as before";
     EXPECT_EQ(sogou.request_count(), 1u);
 }
 
-// The chosen engines' suggestion services: today's engine's where it always was, the
-// others' where the configuration moves them, else at their own addresses.
+// The chosen engines' suggestion services: where the configuration moves them, else at
+// their own addresses.
 TEST(SuggestionServices, OfTheChosenEngines) {
     app::AppConfig config;
-    config.suggest_host = "sug.example:81";
-    config.suggest_services = {{"360", "http://127.0.0.1:9"}};
+    config.suggest_services = {{"baidu", "http://sug.example:81"}, {"360", "http://127.0.0.1:9"}};
     const std::vector<keywords::SuggestionService> services =
         app::suggestion_services({&engines::baidu_engine(), &engines::so360_engine(), &engines::bing_engine()}, config);
     ASSERT_EQ(services.size(), 3u);
-    EXPECT_EQ(services[0].url(services[0].service, "a"), keywords::suggestion_url("sug.example:81", "a"));
+    EXPECT_EQ(services[0].url(services[0].service, "a"), keywords::suggestion_url("http://sug.example:81", "a"));
     EXPECT_EQ(services[1].url(services[1].service, "a"), "http://127.0.0.1:9/suggest?format=json&word=%61");
     EXPECT_EQ(services[2].service, engines::bing_engine().suggest_service);
 }

@@ -71,7 +71,7 @@ protected:
 
     app::MainWindow& open_window() {
         app::AppConfig settings = config();
-        settings.suggest_host = suggestions.host_port();
+        settings.suggest_services = {{"baidu", suggestions.url("")}};
         settings.expansion_pace = {1ms, 5};
         settings.run.settings.row_pause = harvest::Millis(0);
         settings.run.settings.end_wait = harvest::Millis(0);

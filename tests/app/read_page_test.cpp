@@ -1,5 +1,5 @@
 // siteharvest --read-page: a saved page read as a run reads it, its exit codes, and the
-// user's rules applied for today's engine only.
+// user's rules applied for the default engine (百度) only.
 
 #include <QTemporaryDir>
 
@@ -59,7 +59,7 @@ protected:
 
 TEST_F(ReadPage, PagesEnginesAndExitCodes) {
     const std::vector<ReadPageCase> cases = {
-        {"today's engine by default, no charset declared: UTF-8",
+        {"百度 by default, no charset declared: UTF-8",
          test_support::result_page({"a.example", "b.example"}),
          {},
          0,

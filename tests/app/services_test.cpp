@@ -60,7 +60,7 @@ protected:
 
     app::MainWindow& open_window() {
         app::AppConfig settings = config();
-        settings.suggest_host = suggestions.host_port();
+        settings.suggest_services = {{"baidu", suggestions.url("")}};
         settings.version_url = versions.url("/soft/version.txt");
         window_ = std::make_unique<app::MainWindow>(settings, app::service_hooks([this] { ++program_ends; }));
         return *window_;
@@ -134,7 +134,7 @@ TEST_F(ServicesTest, VersionCheckWithoutAVersionTextAsksNothing) {
         app::message_box_seam::reset();
         const std::size_t before = versions.request_count();
         app::AppConfig settings = config();
-        settings.suggest_host = suggestions.host_port();
+        settings.suggest_services = {{"baidu", suggestions.url("")}};
         settings.version_url = address ? versions.url("/soft/version.txt") : "";
         window_ = std::make_unique<app::MainWindow>(settings, app::service_hooks([this] { ++program_ends; }));
         ASSERT_TRUE(pump_until([&] { return window_->takes_input(); }));

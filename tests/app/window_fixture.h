@@ -61,7 +61,7 @@ protected:
 
     app::AppConfig config() const {
         app::AppConfig config;
-        config.run.search_host = server.host_port();
+        config.run.engine_services = {{"baidu", server.url("")}};
         config.home_url = "http://home.example/";
         config.subscribe_url = "http://subscribe.example/";
         config.run.program_dir = directory.path().toStdString();

@@ -42,14 +42,13 @@ protected:
 
     app::AppConfig config() const {
         app::AppConfig config;
-        config.run.search_host = engine.server.host_port();
-        config.suggest_host = suggestions.host_port();
+        config.suggest_services = {{"baidu", suggestions.url("")}};
         config.run.program_dir = platform::from_native_path(folder.path().toStdString());
         config.run.settings.row_pause = row_pause;
         config.run.settings.first_back_off = harvest::Millis(20);
         config.run.settings.longest_back_off = harvest::Millis(40);
         config.expansion_pace = {std::chrono::milliseconds(1), 5};
-        config.run.engine_services = {{"sogou", "http://" + sogou.host_port()}};
+        config.run.engine_services = {{"baidu", engine.server.url("")}, {"sogou", sogou.url("")}};
         return config;
     }
 

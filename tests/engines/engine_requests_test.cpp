@@ -49,12 +49,23 @@ TEST(EngineRequests, PagesAndSuggestionsOfEachEngine) {
     EXPECT_EQ(engines::bing_engine().page_url("h", encoded, 1), "h/search?q=%E9%95%BF%E5%B0%BE&first=11&FORM=PERE");
 }
 
-TEST(EngineRequests, TodaysEngineAsksWhatItAlwaysAsked) {
+// The default engine's requests, byte for byte as they have always been: its mobile
+// pages over plain http with the tool's usual headers.
+TEST(EngineRequests, TheDefaultEngineAsksWhatItAlwaysAsked) {
     const engines::EngineProfile& baidu = engines::baidu_engine();
-    EXPECT_EQ(baidu.page_url("m.example:8", "%41", 1), harvest::result_page_url("m.example:8", "%41", 1));
-    EXPECT_EQ(baidu.suggestion_url("s.example", gbk(u8"长尾")), keywords::suggestion_url("s.example", gbk(u8"长尾")));
+    EXPECT_EQ(baidu.page_url("http://m.example:8", "%41", 1),
+              "http://m.example:8/ssid=0/from=0/bd_page_type=1/uid=0/baiduid=7B3D91E04A6C28F5D0B7E36A19C4F82E"
+              "/pu=sz%40224_220%2Cta%40middle____/baiduid=7B3D91E04A6C28F5D0B7E36A19C4F82E"
+              "/s?ref=www_colorful&lid=10920360957018508356&word=%41&pn=10&rn=10&tn=middle&prest=111041&st=111081"
+              "&usm=0&sa=np");
+    EXPECT_EQ(baidu.suggestion_url("http://s.example", gbk(u8"长尾")),
+              "http://s.example/su?wd=%E9%95%BF%E5%B0%BE&sugmode=2&json=1&p=3"
+              "&sid=8835_1461_8234_8674_8489_8057_8504_8593_8580_8783_7799_7963_8447_8736_8435_8457"
+              "&req=2&bs=&cb=jQuery110202664442080056231_1410524308400&_=1410524308402");
+    EXPECT_TRUE(baidu.search_service.starts_with("http://"));
+    EXPECT_TRUE(baidu.suggest_service.starts_with("http://"));
     EXPECT_TRUE(baidu.page_headers.empty());
-    EXPECT_EQ(baidu.read_entries, nullptr);
+    EXPECT_TRUE(baidu.default_engine);
 }
 
 TEST(EngineRequests, SuggestionAnswersOfEachEngine) {

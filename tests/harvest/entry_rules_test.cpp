@@ -56,9 +56,9 @@ TEST(ParseRules, ARuleMayNameItsEngine) {
     ASSERT_EQ(for_sogou->size(), 1u);
     EXPECT_EQ((*for_sogou)[0].pattern, "(?<site>a)");
     EXPECT_EQ(harvest::rules_for_engine(rules, "BING", gbk(u8"必应"), false)->size(), 1u);
-    const auto for_todays = harvest::rules_for_engine(rules, "baidu", gbk(u8"百度"), true);
-    ASSERT_EQ(for_todays->size(), 1u);
-    EXPECT_EQ((*for_todays)[0].pattern, "(?<site>c)");
+    const auto for_default = harvest::rules_for_engine(rules, "baidu", gbk(u8"百度"), true);
+    ASSERT_EQ(for_default->size(), 1u);
+    EXPECT_EQ((*for_default)[0].pattern, "(?<site>c)");
 
     // A bad pattern's place counts from the line's start, as for any other line.
     const harvest::RulesFile bad = harvest::parse_rules(gbk(u8"@搜狗 (?<site>x"));
@@ -122,7 +122,8 @@ const std::string old_layout_page = "<a href=\"#\">1.&#160;Old</a><div class=\"a
 TEST(UserRules, ComeFirstAndGiveSiteOrAddress) {
     harvest::EntryRules rules(rules_of("# none on this page\n"
                                        "<nothing>(?<site>.+)</nothing>\n"
-                                       "<i data-u=\"(?<url>[^\"]*)\">(?<title>.*?)</i>\n"));
+                                       "<i data-u=\"(?<url>[^\"]*)\">(?<title>.*?)</i>\n"),
+                              harvest::baidu_entries);
     const std::string page = old_layout_page + "<i data-u=\"HTTPS://New.Example.com:81/a?b&amp;c\"><em>New</em> one</i>"
                                                "<i data-u=\"mailto:x\">skipped</i>";
     const harvest::FoundEntries found = rules.find(page);
@@ -133,7 +134,7 @@ TEST(UserRules, ComeFirstAndGiveSiteOrAddress) {
     EXPECT_EQ(found.entries[0].full_url, "HTTPS://New.Example.com:81/a?b&c");
 
     // A site group is taken as the entry pattern takes its group 4: as written.
-    harvest::EntryRules site_rules(rules_of("<span class=\"site\">(?<site>[^<]+)</span>"));
+    harvest::EntryRules site_rules(rules_of("<span class=\"site\">(?<site>[^<]+)</span>"), harvest::baidu_entries);
     const harvest::FoundEntries by_site = site_rules.find(old_layout_page);
     EXPECT_EQ(by_site.rule, 1);
     ASSERT_EQ(by_site.entries.size(), 1u);
@@ -143,7 +144,7 @@ TEST(UserRules, ComeFirstAndGiveSiteOrAddress) {
 }
 
 TEST(UserRules, ThatFindNothingLeaveThePageToTheBuiltInRules) {
-    harvest::EntryRules rules(rules_of("<nothing>(?<site>.+)</nothing>"));
+    harvest::EntryRules rules(rules_of("<nothing>(?<site>.+)</nothing>"), harvest::baidu_entries);
     const harvest::FoundEntries found = rules.find(old_layout_page);
     EXPECT_EQ(found.rule, results::RULE_ENTRY_PATTERN);
     ASSERT_EQ(found.entries.size(), 1u);

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "baidu_source.h"
 #include "recording_results.h"
 #include "support/fake_http_server.h"
 #include "support/fault_replies.h"
@@ -60,8 +61,12 @@ protected:
 
     // Harvests two pages of keyword "k" from `host`.
     std::vector<Row> harvest(const std::string& host, int page_count = 2) {
-        harvest::HarvestRun run{
-            .run_state = run_state_, .result_lock = lock_, .results = results_, .context = {host, dir_.string()}};
+        harvest::HarvestRun run{.run_state = run_state_,
+                                .result_lock = lock_,
+                                .results = results_,
+                                .context = {dir_.string()},
+                                .source = harvest_test::baidu_source(),
+                                .service = harvest_test::service_at(host)};
         harvest::harvest_keyword("k", page_count, run);
         EXPECT_TRUE(lock_.try_lock()) << "lock still held";
         lock_.unlock();

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "baidu_source.h"
 #include "recording_results.h"
 #include "support/fake_http_server.h"
 #include "support/gbk_literal.h"
@@ -69,7 +70,9 @@ protected:
             .run_state = run_state,
             .result_lock = lock,
             .results = results,
-            .context = {.search_host = host.empty() ? server_.host_port() : host, .program_dir = dir_.string()}};
+            .context = {.program_dir = dir_.string()},
+            .source = harvest_test::baidu_source(),
+            .service = harvest_test::service_at(host.empty() ? server_.host_port() : host)};
         harvest::harvest_keyword(keyword, page_count, run);
     }
 
@@ -193,7 +196,9 @@ TEST_F(HarvestKeyword, EndingTheRunCutsTheRequestOrThePauseUnderWay) {
         harvest::HarvestRun run{.run_state = run_state,
                                 .result_lock = lock,
                                 .results = results,
-                                .context = {server_.host_port(), dir_.string(), settings}};
+                                .context = {dir_.string(), settings},
+                                .source = harvest_test::baidu_source(),
+                                .service = harvest_test::service_at(server_.host_port())};
         run.stop = stop.get_token();
         const auto start = std::chrono::steady_clock::now();
         harvest::harvest_keyword("k", 5, run);

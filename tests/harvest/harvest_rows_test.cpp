@@ -8,6 +8,7 @@
 
 #include "harvest/entry_rules.h"
 #include "harvest/harvest_keyword.h"
+#include "baidu_source.h"
 #include "recording_results.h"
 #include "results/result_row.h"
 #include "support/fake_http_server.h"
@@ -42,8 +43,10 @@ std::vector<results::ResultRow> harvest_pages(const std::map<int, std::string>& 
         .run_state = run_state,
         .result_lock = lock,
         .results = results,
-        .context = {server.host_port(), "/nonexistent-dir", {harvest::Millis(0), harvest::Millis(0)}},
-        .user_rules = std::move(rules)};
+        .context = {"/nonexistent-dir", {harvest::Millis(0), harvest::Millis(0)}},
+        .user_rules = std::move(rules),
+        .source = harvest_test::baidu_source(),
+        .service = harvest_test::service_at(server.host_port())};
     harvest::harvest_keyword("kw", static_cast<int>(pages.size()), run);
     return results.full_rows();
 }

@@ -16,6 +16,7 @@
 #include "harvest/run_report.h"
 #include "harvest/run_settings.h"
 #include "harvest/run_state.h"
+#include "baidu_source.h"
 #include "recording_results.h"
 #include "support/fake_http_server.h"
 #include "support/process_id.h"
@@ -86,8 +87,10 @@ protected:
         harvest::HarvestRun run{.run_state = run_state,
                                 .result_lock = lock,
                                 .results = results,
-                                .context = {host, dir_.string(), settings},
-                                .tally = tally};
+                                .context = {dir_.string(), settings},
+                                .tally = tally,
+                                .source = harvest_test::baidu_source(),
+                                .service = harvest_test::service_at(host)};
         run.stop = std::move(stop);
         run.pace = pace;
         harvest::harvest_keyword(keyword, pages, run);

@@ -134,7 +134,7 @@ TEST(PageEntries, HugePageStillYieldsItsEntries) {
 }
 
 TEST(ResultPageUrl, HugePageIndexDoesNotOverflowTheOffset) {
-    const std::string url = harvest::result_page_url("h", "%61", INT_MAX);
+    const std::string url = harvest::result_page_url("http://h", "%61", INT_MAX);
     EXPECT_NE(url.find("&word=%61&pn=21474836470&rn=10&"), std::string::npos) << url;
 }
 

@@ -67,7 +67,7 @@ TEST(TodaysLayoutTitles, ComeFromTitleClassesAndStayPlainText) {
         "<div data-log=\"{&quot;mu&quot;:&quot;http://a.com/1&quot;}\"><p class=\"cu-title\"> One  <em>1</em></p>"
         "</div>\n<div data-log='{\"mu\":\"http://b.com/2\"}'><span class=\"c-title-text\">&lt;b&gt;x&lt;/b&gt;"
         "</span></div>\n<div data-log='{\"mu\":\"http://c.com/3\"}'><p class=\"subtitle-note\">note</p></div>\n";
-    harvest::EntryRules rules;
+    harvest::EntryRules rules(nullptr, harvest::baidu_entries);
     const harvest::FoundEntries found = rules.find(page);
     EXPECT_EQ(found.rule, results::RULE_TODAYS_LAYOUT);
     ASSERT_EQ(found.entries.size(), 3U);

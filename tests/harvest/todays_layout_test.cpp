@@ -43,7 +43,7 @@ struct PageCase {
 class RulesOnPages : public testing::TestWithParam<PageCase> {};
 
 TEST_P(RulesOnPages, GiveTheEntriesOfTheFirstRuleThatFindsAny) {
-    harvest::EntryRules rules;
+    harvest::EntryRules rules(nullptr, harvest::baidu_entries);
     const harvest::FoundEntries found = rules.find(GetParam().page);
     EXPECT_EQ(found.rule, GetParam().rule);
     ASSERT_EQ(found.entries.size(), GetParam().entries.size());

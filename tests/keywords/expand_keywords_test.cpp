@@ -55,10 +55,10 @@ TEST(SuggestionAnswer, ItemsAreTakenVerbatimBetweenTheMarkers) {
 }
 
 TEST(SuggestionUrl, EncodesEveryByteAndAppendsTheFixedTail) {
-    EXPECT_EQ(keywords::suggestion_url("sug.test", "abc"), "http://sug.test/su?wd=%61%62%63" + std::string(kTail));
-    EXPECT_EQ(keywords::suggestion_url("sug.test", gbk(u8"中 ")),
+    EXPECT_EQ(keywords::suggestion_url("http://sug.test", "abc"), "http://sug.test/su?wd=%61%62%63" + std::string(kTail));
+    EXPECT_EQ(keywords::suggestion_url("http://sug.test", gbk(u8"中 ")),
               "http://sug.test/su?wd=%E4%B8%AD%20" + std::string(kTail));
-    EXPECT_EQ(keywords::suggestion_url("h:81", ""), "http://h:81/su?wd=" + std::string(kTail));
+    EXPECT_EQ(keywords::suggestion_url("http://h:81", ""), "http://h:81/su?wd=" + std::string(kTail));
 }
 
 TEST(ExpandKeywords, SendsTheSuggestionRequestWithTheRawHeaderDefaults) {

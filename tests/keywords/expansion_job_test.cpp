@@ -49,7 +49,7 @@ protected:
     }
 
     void start(std::vector<std::string> queries, ExpansionPace pace = quick) {
-        start(std::move(queries), {{.service = server.host_port()}}, pace);
+        start(std::move(queries), {{.service = server.url("")}}, pace);
     }
 
     void start(std::vector<std::string> queries, std::vector<keywords::SuggestionService> services,
@@ -91,7 +91,7 @@ TEST_F(ExpansionJobTest, AsksEveryQueryInOrderAndHandsOverEachAnswer) {
     ASSERT_EQ(requests.size(), 3u);
     const std::vector<std::string> queries = {"a", "b", "c"};
     for (std::size_t i = 0; i < queries.size(); ++i) {
-        const std::string url = keywords::suggestion_url(server.host_port(), queries[i]);
+        const std::string url = keywords::suggestion_url(server.url(""), queries[i]);
         EXPECT_EQ("http://" + server.host_port() + requests[i].target, url);
         EXPECT_EQ(requests[i].header("Referer"), url);
         ASSERT_EQ(answers.size(), 3u);
@@ -121,7 +121,7 @@ TEST_F(ExpansionJobTest, EveryServiceIsAskedEveryQuery) {
                 const std::size_t start = answer.find("\"w\":\"") + 5;
                 return std::vector<std::string>{std::string(answer.substr(start, answer.find('"', start) - start))};
             }};
-    start({"a", "b"}, {{.service = server.host_port()}, json_service});
+    start({"a", "b"}, {{.service = server.url("")}, json_service});
     ASSERT_TRUE(ended());
     EXPECT_EQ(end, ExpansionEnd::finished);
     ASSERT_EQ(answers.size(), 4u);

@@ -23,9 +23,10 @@ public:
 };
 
 // One change of the main keyword box, expanded to the end: every line asked and every
-// answer in the boxes. False when it did not end within the time limit.
-inline bool expand_and_wait(keywords::KeywordBoxes& boxes, const std::string& suggest_host) {
-    keywords::KeywordExpansion expansion(boxes, suggest_host);
+// answer in the boxes, the suggestion service at `host_port` over http. False when it
+// did not end within the time limit.
+inline bool expand_and_wait(keywords::KeywordBoxes& boxes, const std::string& host_port) {
+    keywords::KeywordExpansion expansion(boxes, "http://" + host_port);
     expansion.expand_keywords();
     return test_support::pump_until([&] { return expansion.pending() == 0; });
 }

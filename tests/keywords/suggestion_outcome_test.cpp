@@ -43,7 +43,7 @@ TEST(SuggestionOutcome, EveryRequestIsToldWithHowItEnded) {
     EXPECT_EQ(boxes.fetches[0].outcome, SuggestionFetch::Outcome::answered);
     EXPECT_EQ(boxes.fetches[0].status, 200);
     EXPECT_EQ(boxes.fetches[0].keyword, "a");
-    EXPECT_EQ(boxes.fetches[0].url, keywords::suggestion_url(server.host_port(), "a"));
+    EXPECT_EQ(boxes.fetches[0].url, keywords::suggestion_url(server.url(""), "a"));
     EXPECT_EQ(boxes.fetches[1].outcome, SuggestionFetch::Outcome::http_error);
     EXPECT_EQ(boxes.fetches[1].status, 503);
     EXPECT_EQ(boxes.fetches[2].outcome, SuggestionFetch::Outcome::no_answer);

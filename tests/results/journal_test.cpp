@@ -46,7 +46,7 @@ TEST(JournalFormat, EveryFieldAndAnyBytesComeBack) {
     // One line per row, whatever the texts hold.
     const std::string written = results::journal_text(rows);
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), static_cast<long>(rows.size()));
-    // A row of today's engine is written as rows always were: eight fields.
+    // A row of the default engine is written as rows always were: eight fields.
     const std::string line = results::journal_line(rows[0]);
     EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 7);
 }

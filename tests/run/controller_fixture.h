@@ -59,7 +59,7 @@ protected:
     run::RunController& make(harvest::RunSettings settings = {harvest::Millis(0), harvest::Millis(0)}) {
         auto made = std::make_unique<Made>();
         made->controller = std::make_unique<run::RunController>(
-            harvest::RunContext{server.host_port(), directory.path().toStdString(), settings}, made->rows);
+            harvest::RunContext{directory.path().toStdString(), settings, {{"baidu", server.url("")}}}, made->rows);
         run::RunController& controller = *made->controller;
         QObject::connect(&controller, &run::RunController::progress_maximum_changed,
                          [this](int maximum) { maxima.push_back(maximum); });

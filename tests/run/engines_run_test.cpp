@@ -39,9 +39,8 @@ std::string bing_page(const std::vector<std::string>& sites) {
 class EnginesRunTest : public run_test::ControllerTest {
 protected:
     run::RunController& make_with_engines(harvest::RunSettings settings) {
-        harvest::RunContext context{
-            .search_host = server.host_port(), .program_dir = directory.path().toStdString(), .settings = settings};
-        context.engine_services = {{"sogou", "http://" + sogou.host_port()}, {"bing", "http://" + bing.host_port()}};
+        harvest::RunContext context{.program_dir = directory.path().toStdString(), .settings = settings};
+        context.engine_services = {{"baidu", server.url("")}, {"sogou", sogou.url("")}, {"bing", bing.url("")}};
         own = std::make_unique<run::RunController>(context, own_rows);
         return *own;
     }
@@ -82,10 +81,10 @@ TEST_F(EnginesRunTest, ASiteIsListedOncePerKeywordByTheEngineThatFoundIt) {
         EXPECT_EQ(row.keyword, "k1");
     }
     ASSERT_EQ(engine_of.size(), 4u);
-    EXPECT_EQ(engine_of["http://a.example/"], "");            // today's engine names none
+    EXPECT_EQ(engine_of["http://a.example/"], "");            // the default engine names none
     EXPECT_EQ(engine_of["http://d.example/"], gbk(u8"必应")); // only Bing had it
     EXPECT_NE(engine_of["http://b.example/"], gbk(u8"必应"));
-    // Each engine was asked as it is asked: today's engine as always, the others as a browser.
+    // Each engine was asked as it is asked: 百度 as always, the others as a browser.
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_FALSE(server.requests()[0].header("Accept-Language").value_or("").starts_with("zh-CN"));
     ASSERT_EQ(sogou.requests().size(), 1u);

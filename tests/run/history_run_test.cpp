@@ -47,10 +47,9 @@ TEST_F(HistoryRunTest, OnlyNewLeavesOutTheSitesOfEarlierRunsOnEveryEngine) {
     history->record_row({.site_url = "http://old.example/"}, 1);
     ASSERT_TRUE(history->flush());
 
-    harvest::RunContext context{.search_host = server.host_port(),
-                                .program_dir = directory.path().toStdString(),
+    harvest::RunContext context{.program_dir = directory.path().toStdString(),
                                 .settings = {harvest::Millis(0), harvest::Millis(0)}};
-    context.engine_services = {{"sogou", "http://" + sogou.host_port()}};
+    context.engine_services = {{"baidu", server.url("")}, {"sogou", sogou.url("")}};
     run_test::Rows rows;
     run::RunController c(context, rows);
     c.set_history(history);

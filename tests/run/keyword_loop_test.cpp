@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engines/engine_list.h"
 #include "harvest/page_class.h"
 #include "harvest/session_pace.h"
 #include "support/fake_http_server.h"
@@ -59,6 +60,12 @@ public:
     harvest::RunReport last;
 };
 
+// The default engine at a loopback server, with its result lock and pace (null: each
+// run's own).
+run::EngineLane baidu_lane(const FakeHttpServer& server, std::mutex& lock, harvest::SessionPace* pace = nullptr) {
+    return run::engine_lane(engines::baidu_engine(), server.url(""), lock, pace);
+}
+
 class KeywordLoop : public testing::Test {
 protected:
     KeywordLoop() {
@@ -78,8 +85,8 @@ protected:
             .long_tail = keywords,
             .work = std::move(work),
             .run_state = run_state,
-            .result_lock = lock,
-            .context = {server_.host_port(), dir_.string(), {harvest::Millis(0), harvest::Millis(0)}}};
+            .context = {dir_.string(), {harvest::Millis(0), harvest::Millis(0)}},
+            .engines = {baidu_lane(server_, lock)}};
         run::run_keywords(keyword_run, host, stop);
     }
 
@@ -163,8 +170,8 @@ TEST_F(KeywordLoop, StoppedRunEndsItsRequestsAfterABlockedPageOnly) {
         const run::KeywordRun keyword_run{
             .long_tail = "a\r\nb\r\nc",
             .run_state = run_state,
-            .result_lock = lock,
-            .context = {server.host_port(), dir_.string(), {harvest::Millis(0), harvest::Millis(0)}}};
+            .context = {dir_.string(), {harvest::Millis(0), harvest::Millis(0)}},
+            .engines = {baidu_lane(server, lock)}};
         run::run_keywords(keyword_run, stopped_host, {});
         EXPECT_EQ(server.request_count(), c.requests);
         EXPECT_EQ(stopped_host.last.keywords_total, 3);
@@ -192,8 +199,8 @@ TEST_F(KeywordLoop, TheSessionsPaceHoldsFromTheNextRunsStartARunsOwnDoesNot) {
     harvest::SessionPace session(settings);
     FakeHttpServer server(scripted("ub"));
     host.pages = {"3"};
-    run::KeywordRun first{"a", {}, run_state, lock, server.host_port(), dir_.string(), settings};
-    first.pace = &session;
+    run::KeywordRun first{
+        .long_tail = "a", .run_state = run_state, .context = {dir_.string(), settings}, .engines = {baidu_lane(server, lock, &session)}};
     run::run_keywords(first, host, {});
     EXPECT_EQ(server.request_count(), 3u);
     EXPECT_EQ(host.first->interval_seconds, 0);
@@ -204,7 +211,7 @@ TEST_F(KeywordLoop, TheSessionsPaceHoldsFromTheNextRunsStartARunsOwnDoesNot) {
         SCOPED_TRACE(own_pace ? "a pace of its own" : "the session's");
         FakeHost next;
         run::KeywordRun again = first;
-        again.pace = own_pace ? nullptr : &session;
+        again.engines.front().pace = own_pace ? nullptr : &session;
         run::run_keywords(again, next, {});
         ASSERT_TRUE(next.first);
         EXPECT_EQ(next.first->interval_seconds, own_pace ? 0 : session.interval().count() / 1000);
@@ -224,8 +231,10 @@ TEST_F(KeywordLoop, StoppedRunThatWouldWaitForItsPaceRequestsNoMore) {
     FakeHttpServer server(scripted(""));
     run_state.set(harvest::RunState::stopped);
     host.pages = {"2"};
-    run::KeywordRun stopped{"a\r\nb\r\nc", {}, run_state, lock, server.host_port(), dir_.string(), settings};
-    stopped.pace = &session;
+    const run::KeywordRun stopped{.long_tail = "a\r\nb\r\nc",
+                                  .run_state = run_state,
+                                  .context = {dir_.string(), settings},
+                                  .engines = {baidu_lane(server, lock, &session)}};
     const auto start = std::chrono::steady_clock::now();
     run::run_keywords(stopped, host, {});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));

@@ -318,8 +318,9 @@ TEST_F(RunControllerTest, DestroyingTheControllerEndsItsRunsAtOnce) {
         });
         run_test::Rows own_rows;
         auto c = std::make_unique<run::RunController>(
-            harvest::RunContext{
-                server.host_port(), directory.path().toStdString(), {harvest::Millis(0), harvest::Millis(600000)}},
+            harvest::RunContext{directory.path().toStdString(),
+                                {harvest::Millis(0), harvest::Millis(600000)},
+                                {{"baidu", server.url("")}}},
             own_rows);
         search(*c, "k1\r\nk2", "3");
         ASSERT_TRUE(pump_until([&] { return server.request_count() > before; }));

@@ -59,7 +59,7 @@ std::optional<std::vector<const engines::EngineProfile*>> engines_of(const std::
         error = "--engines 没有给出搜索引擎";
         return std::nullopt;
     }
-    // In the order of the window's list, today's engine first.
+    // In the order of the window's list, the default engine first.
     std::vector<const engines::EngineProfile*> ordered;
     for (const engines::EngineProfile* engine : engines::all_engines())
         if (std::find(chosen.begin(), chosen.end(), engine) != chosen.end())

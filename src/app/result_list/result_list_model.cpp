@@ -37,7 +37,7 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= row_count() || index.column() >= column_count)
         return {};
     if (role == Qt::ToolTipRole) {
-        // Rows of today's engine name none, and show no tooltip, as before there were others.
+        // Rows of the default engine name none, and show no tooltip, as before there were others.
         const std::string& engine = row(index.row()).engine;
         if (engine.empty())
             return {};

@@ -6,10 +6,6 @@ std::vector<keywords::SuggestionService> suggestion_services(const std::vector<c
                                                              const AppConfig& config) {
     std::vector<keywords::SuggestionService> services;
     for (const engines::EngineProfile* engine : chosen) {
-        if (engine->read_entries == nullptr) {
-            services.push_back({.service = config.suggest_host});
-            continue;
-        }
         if (!engine->suggestion_url)
             continue; // an engine the user added has no suggestion service
         const auto moved = config.suggest_services.find(engine->short_name);

@@ -1,7 +1,7 @@
 #pragma once
 
 // The suggestion services of the engines chosen in 引擎, where the window's configuration
-// says they are: today's engine's exactly as it was always asked.
+// says they are.
 
 #include <vector>
 

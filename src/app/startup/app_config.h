@@ -13,19 +13,18 @@
 namespace app {
 
 struct AppConfig {
-    std::string suggest_host;  // query-suggestion host, "host" or "host:port"
     std::string version_url;   // published version text
     std::string home_url;      // maker's home page (GBK)
     std::string subscribe_url; // mailing-list subscription page (GBK)
-    // The search host, the program folder (exclusion, rules, journal and result files)
-    // and the waits of a run.
+    // Where the engines' result pages are, the program folder (exclusion, rules, journal
+    // and result files) and the waits of a run.
     harvest::RunContext run;
     // False when the data folder could not be created: the files cannot be written.
     bool program_dir_usable = true;
     // The pace of the long-tail box's commands.
     keywords::ExpansionPace expansion_pace;
-    // The other engines' suggestion services by short name, where they are not at the
-    // built-in address.
+    // The engines' suggestion services by short name ("scheme://host[:port]"), where they
+    // are not at the built-in address.
     std::map<std::string, std::string, std::less<>> suggest_services{};
 };
 

@@ -159,7 +159,7 @@ int read_page_command(const std::vector<std::string>& arguments, std::string_vie
     const engines::EngineProfile& engine = *request->engine;
     const std::shared_ptr<const harvest::UserRules> rules =
         harvest::rules_for_engine(std::make_shared<const harvest::UserRules>(std::move(file.rules)), engine.short_name,
-                                  text::utf8_to_ansi(engine.name_utf8), engine.read_entries == nullptr);
+                                  text::utf8_to_ansi(engine.name_utf8), engine.default_engine);
     harvest::EntryRules entry_rules(rules, request->engine->read_entries);
     web::PageFetch page;
     page.status = 200;

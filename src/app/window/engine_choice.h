@@ -1,6 +1,6 @@
 #pragma once
 
-// 引擎: which engines a Search asks, a button with a checkable entry per engine. Today's
+// 引擎: which engines a Search asks, a button with a checkable entry per engine. The default
 // engine alone at first; the choice holds for the program's session, and a run reads it
 // when it starts. At least one engine stays chosen.
 

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     platform::init_http();
     platform::watch_stop_requests();
     app::AppConfig config;
-    config.run.search_host = argv[1];
+    config.run.engine_services = {{"baidu", "http://" + std::string(argv[1])}};
     config.run.program_dir = platform::from_native_path(argv[2]);
     std::vector<std::string> arguments(argv + 3, argv + argc);
     return app::command::harvest_command(
