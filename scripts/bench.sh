@@ -161,6 +161,8 @@ counter("history of 1,000,000 sites: bytes per site", "history_bench", "BM_recor
 pair("history export of 1,000,000 rows vs one buffered write (speed)", "history_bench", "BM_history_export", "BM_history_single_write", ">= 0.3", "speed")
 for index, name in ((1, "Sogou"), (2, "360 Search"), (3, "Shenma"), (4, "Bing")):
     pair(f"page step, {name} vs Baidu, 100 KB (time)", "engine_pages_bench", f"BM_engine_page_step/{index}", "BM_engine_page_step/0", "<= 2", "time")
+pair("page reader vs Sogou's layout, 100 KB page (time)", "page_reader_bench", "BM_Reader100K", "BM_SogouLayout100K", "<= 5", "time")
+pair("page reader, 1 MB page vs 100 KB (time)", "page_reader_bench", "BM_Reader1M", "BM_Reader100K", "<= 12", "time")
 
 header = ("goal", "figure", "baseline", "ratio", "CPU ratio", "target", "")
 widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]

@@ -27,18 +27,14 @@ harvest::FoundEntries no_layout(std::string_view) {
     return {};
 }
 
-bool is_space(char c) {
-    return c == ' ' || c == '\t';
-}
-
 std::vector<std::string> words_of(std::string_view line) {
     std::vector<std::string> words;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && is_space(line[i]))
+        while (i < line.size() && text::is_space(line[i]))
             ++i;
         const std::size_t start = i;
-        while (i < line.size() && !is_space(line[i]))
+        while (i < line.size() && !text::is_space(line[i]))
             ++i;
         if (i > start)
             words.emplace_back(line.substr(start, i - start));

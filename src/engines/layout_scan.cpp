@@ -9,12 +9,8 @@ namespace engines {
 
 namespace {
 
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 std::size_t skip_spaces(std::string_view text, std::size_t at) {
-    while (at < text.size() && is_space(text[at]))
+    while (at < text.size() && text::is_space(text[at]))
         ++at;
     return at;
 }

@@ -9,10 +9,6 @@ namespace harvest {
 
 namespace {
 
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
-}
-
 bool is_ascii_letter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -25,7 +21,7 @@ std::optional<std::pair<std::size_t, bool>> walk_attributes(std::string_view mar
                                                             OnAttribute on_attribute) {
     while (i < markup.size()) {
         const char c = markup[i];
-        if (is_space(c)) {
+        if (text::is_space(c)) {
             ++i;
         } else if (c == '>') {
             return std::pair{i + 1, false};
@@ -35,17 +31,17 @@ std::optional<std::pair<std::size_t, bool>> walk_attributes(std::string_view mar
                 return std::pair{i + 1, true};
         } else {
             const std::size_t attribute_start = i;
-            while (i < markup.size() && !is_space(markup[i]) && markup[i] != '/' && markup[i] != '>' &&
+            while (i < markup.size() && !text::is_space(markup[i]) && markup[i] != '/' && markup[i] != '>' &&
                    markup[i] != '=')
                 ++i;
             const std::string_view attribute = markup.substr(attribute_start, i - attribute_start);
             std::size_t j = i;
-            while (j < markup.size() && is_space(markup[j]))
+            while (j < markup.size() && text::is_space(markup[j]))
                 ++j;
             if (j >= markup.size() || markup[j] != '=')
                 continue;
             i = j + 1;
-            while (i < markup.size() && is_space(markup[i]))
+            while (i < markup.size() && text::is_space(markup[i]))
                 ++i;
             if (i >= markup.size())
                 break;
@@ -58,7 +54,7 @@ std::optional<std::pair<std::size_t, bool>> walk_attributes(std::string_view mar
                 i = close + 1;
             } else {
                 const std::size_t value_start = i;
-                while (i < markup.size() && !is_space(markup[i]) && markup[i] != '>')
+                while (i < markup.size() && !text::is_space(markup[i]) && markup[i] != '>')
                     ++i;
                 value = markup.substr(value_start, i - value_start);
             }
@@ -69,7 +65,7 @@ std::optional<std::pair<std::size_t, bool>> walk_attributes(std::string_view mar
 }
 
 std::size_t name_end(std::string_view markup, std::size_t from) {
-    while (from < markup.size() && !is_space(markup[from]) && markup[from] != '/' && markup[from] != '>')
+    while (from < markup.size() && !text::is_space(markup[from]) && markup[from] != '/' && markup[from] != '>')
         ++from;
     return from;
 }
@@ -108,10 +104,10 @@ std::optional<std::string_view> attribute_value(std::string_view markup, const S
 bool has_class_word(std::string_view class_value, std::string_view word) {
     std::size_t i = 0;
     while (i < class_value.size()) {
-        while (i < class_value.size() && is_space(class_value[i]))
+        while (i < class_value.size() && text::is_space(class_value[i]))
             ++i;
         std::size_t end = i;
-        while (end < class_value.size() && !is_space(class_value[end]))
+        while (end < class_value.size() && !text::is_space(class_value[end]))
             ++end;
         if (end > i && text::equals_ignore_case(class_value.substr(i, end - i), word))
             return true;
@@ -124,7 +120,7 @@ bool end_tag_at(std::string_view markup, std::size_t at, std::string_view name) 
     if (markup.compare(at, 2, "</") != 0 || !text::equals_ignore_case(markup.substr(at + 2, name.size()), name))
         return false;
     const std::size_t after = at + 2 + name.size();
-    return after < markup.size() && (markup[after] == '>' || is_space(markup[after]) || markup[after] == '/');
+    return after < markup.size() && (markup[after] == '>' || text::is_space(markup[after]) || markup[after] == '/');
 }
 
 bool is_void_element(std::string_view name) {

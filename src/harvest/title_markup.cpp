@@ -9,10 +9,6 @@ namespace harvest {
 
 namespace {
 
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
-}
-
 // Where "<h3" or "</h3" (closing) is written next, letter case ignored. Looked for by
 // its "3", far rarer in markup than "<"; neither is ever the trail byte of a GBK
 // character, so every one found is one.
@@ -68,7 +64,7 @@ std::optional<std::string_view> first_title_class(std::string_view container) {
 } // namespace
 
 bool names_a_title(std::string_view class_value) {
-    const auto is_separator = [](char c) { return is_space(c) || c == '-' || c == '_'; };
+    const auto is_separator = [](char c) { return text::is_space(c) || c == '-' || c == '_'; };
     std::size_t i = 0;
     while (i < class_value.size()) {
         while (i < class_value.size() && is_separator(class_value[i]))

@@ -4,6 +4,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "history/site_history.h"
 #include "history/sqlite_db.h"
 #include "platform/folder_lock.h"
 #include "results/domain_keys.h"
@@ -20,10 +21,6 @@ constexpr auto lock_patience = 10s;
 // Jobs written between two checkpoints: about SQLite's own automatic one, made by us
 // under the write lock.
 constexpr std::int64_t jobs_per_checkpoint = 2000;
-
-std::string utf8(std::string_view gbk) {
-    return text::ansi_to_utf8(gbk);
-}
 
 template <class> inline constexpr bool always_false = false;
 
@@ -129,25 +126,25 @@ bool BatchWriter::apply(const Job& job) {
             if constexpr (std::is_same_v<Kind, jobs::Row>) {
                 std::string domain_buffer;
                 const std::string domain(keys_->domain_key(it.row.site_url, domain_buffer));
-                return upsert_site_->bind(1, utf8(it.row.site_url))
+                return upsert_site_->bind(1, text::ansi_to_utf8(it.row.site_url))
                     .bind(2, domain)
-                    .bind(3, utf8(it.row.title))
-                    .bind(4, utf8(it.row.keyword))
+                    .bind(3, text::ansi_to_utf8(it.row.title))
+                    .bind(4, text::ansi_to_utf8(it.row.keyword))
                     .bind(5, std::int64_t{it.row.page})
                     .bind(6, std::int64_t{it.row.rank})
-                    .bind(7, utf8(it.row.engine))
+                    .bind(7, text::ansi_to_utf8(it.row.engine))
                     .bind(8, it.when_ms)
                     .run();
             } else if constexpr (std::is_same_v<Kind, jobs::Touch>) {
-                return touch_site_->bind(1, utf8(it.site)).bind(2, it.when_ms).run();
+                return touch_site_->bind(1, text::ansi_to_utf8(it.site)).bind(2, it.when_ms).run();
             } else if constexpr (std::is_same_v<Kind, jobs::RunBegin>) {
                 if (!insert_run_->bind(1, it.run.started_ms)
-                         .bind(2, utf8(it.run.keywords))
+                         .bind(2, text::ansi_to_utf8(it.run.keywords))
                          .bind(3, std::int64_t{it.run.pages})
-                         .bind(4, utf8(it.run.engines))
+                         .bind(4, text::ansi_to_utf8(it.run.engines))
                          .run())
                     return false;
-                run_ids_[it.key] = *db_->integer("SELECT last_insert_rowid()");
+                run_ids_[it.key] = db_->last_insert_rowid();
                 return true;
             } else if constexpr (std::is_same_v<Kind, jobs::RunEnd>) {
                 const auto id = run_ids_.find(it.key);
@@ -169,10 +166,7 @@ bool BatchWriter::apply(const Job& job) {
                 run_ids_.erase(id);
                 return ok;
             } else if constexpr (std::is_same_v<Kind, jobs::Pace>) {
-                const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::system_clock::now().time_since_epoch())
-                                     .count();
-                return upsert_pace_->bind(1, utf8(it.engine)).bind(2, it.interval_ms).bind(3, now).run();
+                return upsert_pace_->bind(1, text::ansi_to_utf8(it.engine)).bind(2, it.interval_ms).bind(3, now_ms()).run();
             } else if constexpr (std::is_same_v<Kind, jobs::Clear>) {
                 run_ids_.clear();
                 return db_->execute("DELETE FROM sites; DELETE FROM runs");

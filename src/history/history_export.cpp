@@ -1,8 +1,8 @@
 #include "history/history_export.h"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
-#include <ctime>
 
 #include "history/history_texts.h"
 #include "results/export_stream.h"
@@ -13,31 +13,20 @@ namespace {
 
 constexpr std::size_t rows_per_report = 4096;
 
-// Days since 1970-01-01 as a civil date (Howard Hinnant's algorithm): no gmtime, whose
-// buffer is shared between threads.
-void civil_from_days(std::int64_t days, int& year, int& month, int& day) {
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const auto doe = static_cast<unsigned>(days - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
-}
-
 } // namespace
 
 std::string utc_text(std::int64_t ms) {
-    const std::int64_t seconds = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
-    const std::int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
-    const auto in_day = static_cast<int>(seconds - days * 86400);
-    int year = 0, month = 0, day = 0;
-    civil_from_days(days, year, month, day);
+    // The calendar of <chrono>, not gmtime, whose buffer is shared between threads.
+    using namespace std::chrono;
+    const sys_seconds at = floor<seconds>(sys_time<milliseconds>(milliseconds(ms)));
+    const sys_days day = floor<days>(at);
+    const year_month_day date(day);
+    const hh_mm_ss time(at - day);
     char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, in_day / 3600, in_day / 60 % 60,
-                  in_day % 60);
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
     return text;
 }
 
@@ -80,7 +69,7 @@ results::ExportOutcome export_history(SiteHistory& history, results::ExportForma
         return outcome;
     }
     if (!read && written) {
-        outcome.error = "the history could not be read";
+        outcome.error = history_texts::history_unreadable();
         return outcome;
     }
     return stream.finish();

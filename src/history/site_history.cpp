@@ -32,10 +32,6 @@ std::string file_path(const std::string& gbk_folder, const std::string& name) {
     return path + name;
 }
 
-std::string utf8(std::string_view gbk) {
-    return text::ansi_to_utf8(gbk);
-}
-
 std::string date_text(const char* format) {
     const std::time_t now = std::time(nullptr);
     char text[32];
@@ -170,7 +166,7 @@ bool SiteHistory::known_before(const std::string& site, std::int64_t before_ms) 
     const std::lock_guard lock(read_mutex_);
     if (read_failed_)
         return false;
-    known_->bind(1, utf8(site)).bind(2, before_ms);
+    known_->bind(1, text::ansi_to_utf8(site)).bind(2, before_ms);
     const bool known = known_->step();
     const bool failed = known_->failed();
     known_->reset();

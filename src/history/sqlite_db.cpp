@@ -46,6 +46,10 @@ void Database::note_failure(int code) {
     error_ = sqlite3_errmsg(db_);
 }
 
+std::int64_t Database::last_insert_rowid() const {
+    return sqlite3_last_insert_rowid(db_);
+}
+
 bool Database::corrupt() const {
     return code_ == SQLITE_CORRUPT || code_ == SQLITE_NOTADB;
 }

@@ -34,6 +34,8 @@ public:
     // A single integer (a pragma's, a count's); nothing on failure or without a row.
     std::optional<std::int64_t> integer(std::string_view sql);
     std::optional<std::string> text(std::string_view sql);
+    // The row id of the last row this connection inserted.
+    std::int64_t last_insert_rowid() const;
 
     // How long a statement waits for another connection's lock before it fails.
     void set_busy_timeout(int milliseconds);

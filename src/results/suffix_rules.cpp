@@ -4,13 +4,11 @@
 #include <array>
 #include <bit>
 
+#include "text/gbk.h"
+
 namespace results {
 
 namespace {
-
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
 
 bool is_ascii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -51,12 +49,12 @@ SuffixRules::SuffixRules(std::string_view list_text) : text_(list_text) {
         const std::size_t end = std::min(rest.find('\n'), rest.size());
         std::string_view line = rest.substr(0, end);
         rest.remove_prefix(std::min(end + 1, rest.size()));
-        while (!line.empty() && is_space(line.front()))
+        while (!line.empty() && text::is_space(line.front()))
             line.remove_prefix(1);
         if (line.empty() || line.starts_with("//"))
             continue;
         std::string_view rule =
-            line.substr(0, static_cast<std::size_t>(std::find_if(line.begin(), line.end(), is_space) - line.begin()));
+            line.substr(0, static_cast<std::size_t>(std::find_if(line.begin(), line.end(), text::is_space) - line.begin()));
         std::uint8_t flag = plain;
         if (rule.starts_with('!')) {
             rule.remove_prefix(1);

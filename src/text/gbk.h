@@ -17,6 +17,11 @@ using ByteBlock = std::string;
 
 inline constexpr std::size_t npos = std::string_view::npos;
 
+// ASCII white space as markup and the tool's text files count it: space, tab, LF, FF, CR.
+constexpr bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
 inline bool is_lead_byte(unsigned char byte) {
     return byte >= 0x80;
 }

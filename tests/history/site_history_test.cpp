@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "history/history_export.h"
 #include "history_fixture.h"
 #include "support/file_size_limit.h"
 #include "support/gbk_literal.h"
@@ -241,6 +242,22 @@ TEST_F(HistoryTest, AKillLeavesAWholeFileWithTheRowsListedBeforeIt) {
     auto history = open();
     ASSERT_TRUE(history);
     EXPECT_TRUE(history->known_before("http://kept499.example/", 500));
+}
+
+// The export's times: UTC to the second, whole seconds down, before 1970 as after.
+TEST(HistoryExport, TimesAreUtcToTheSecond) {
+    const struct {
+        std::int64_t ms;
+        const char* text;
+    } cases[] = {
+        {0, "1970-01-01 00:00:00"},
+        {999, "1970-01-01 00:00:00"},
+        {-1, "1969-12-31 23:59:59"},
+        {951782400000, "2000-02-29 00:00:00"},
+        {1798761599999, "2026-12-31 23:59:59"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(history::utc_text(c.ms), c.text) << c.ms;
 }
 
 } // namespace

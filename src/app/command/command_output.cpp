@@ -3,8 +3,18 @@
 #include "platform/staged_file.h"
 #include "results/domain_keys.h"
 #include "results/export_rows.h"
+#include "text/code_page.h"
 
 namespace app::command {
+
+namespace {
+
+// The reason of a failed write (GBK, or the system's words) as the command prints it.
+std::string failure_text(const std::string& gbk_reason) {
+    return gbk_reason.empty() ? std::string("写入失败") : text::ansi_to_utf8(gbk_reason);
+}
+
+} // namespace
 
 std::string write_output(const std::vector<results::ResultRow>& rows, OutputFormat format,
                          const std::string& gbk_path) {
@@ -18,7 +28,7 @@ std::string write_output(const std::vector<results::ResultRow>& rows, OutputForm
         file.write(text);
         if (file.ok() && file.commit())
             return {};
-        return file.error().empty() ? std::string("write failed") : file.error();
+        return failure_text(file.error());
     }
     const results::ExportFormat exported = format == OutputFormat::csv    ? results::ExportFormat::csv_utf8
                                            : format == OutputFormat::xlsx ? results::ExportFormat::xlsx
@@ -27,7 +37,7 @@ std::string write_output(const std::vector<results::ResultRow>& rows, OutputForm
     const results::ExportOutcome outcome = results::export_rows(rows, exported, gbk_path, keys);
     if (outcome.written)
         return {};
-    return outcome.error.empty() ? std::string("write failed") : outcome.error;
+    return failure_text(outcome.error);
 }
 
 } // namespace app::command

@@ -36,10 +36,6 @@ namespace {
 
 constexpr auto poll_interval = std::chrono::milliseconds(100);
 
-std::string utf8(std::string_view gbk) {
-    return text::ansi_to_utf8(gbk);
-}
-
 // The keyword file's lines (GBK), blank ones dropped; nothing when it cannot be read.
 std::optional<std::vector<std::string>> keyword_lines(const std::string& utf8_path) {
     const std::optional<std::string> bytes = platform::read_file(platform::from_native_path(utf8_path));
@@ -81,13 +77,13 @@ std::shared_ptr<history::SiteHistory> open_history(const std::string& folder, Pr
     std::shared_ptr<history::SiteHistory> history = history::SiteHistory::open(folder, outcome, error);
     if (outcome == history::OpenOutcome::damaged) {
         if (const auto aside = history::SiteHistory::move_aside_damaged(folder)) {
-            lines.say(utf8(results::program_files::history()) + " 已损坏，已改名为 " + utf8(*aside) +
+            lines.say(text::ansi_to_utf8(results::program_files::history()) + " 已损坏，已改名为 " + text::ansi_to_utf8(*aside) +
                       "，另建新的采集历史");
             history = history::SiteHistory::open(folder, outcome, error);
         }
     }
     if (outcome == history::OpenOutcome::newer_version)
-        lines.say(utf8(results::program_files::history()) + " 由较新版本的程序建立，本次运行不使用采集历史");
+        lines.say(text::ansi_to_utf8(results::program_files::history()) + " 由较新版本的程序建立，本次运行不使用采集历史");
     else if (!history)
         lines.say("采集历史无法使用，本次运行不记录采集历史：" + error);
     return history;
@@ -127,7 +123,7 @@ int harvest_command(const std::vector<std::string>& arguments, const AppConfig& 
     harvest::RulesFile rules = harvest::read_rules_file(config.run.program_dir);
     if (rules.problem) {
         io.err << "siteharvest harvest："
-               << utf8(rule_problem_text(harvest::rules_file_path(config.run.program_dir), *rules.problem)) << '\n'
+               << text::ansi_to_utf8(rule_problem_text(harvest::rules_file_path(config.run.program_dir), *rules.problem)) << '\n'
                << std::flush;
         return EXIT_USAGE;
     }
@@ -255,7 +251,7 @@ int harvest_command(const std::vector<std::string>& arguments, const AppConfig& 
 
     if (last_report) {
         const SuggestionTally no_suggestions;
-        lines.say(utf8(report_line(&*last_report, no_suggestions, std::nullopt)));
+        lines.say(text::ansi_to_utf8(report_line(&*last_report, no_suggestions, std::nullopt)));
     }
     if (code == EXIT_BLOCKED)
         lines.say("所有搜索引擎在最长等待之后仍要求验证，提前结束");
