@@ -11,14 +11,9 @@
 #include <vector>
 
 #include "app/startup/app_config.h"
+#include "app/startup/exit_codes.h"
 
 namespace app::command {
-
-inline constexpr int EXIT_DONE = 0;
-inline constexpr int EXIT_USAGE = 2;   // bad usage or input: nothing written
-inline constexpr int EXIT_OUTPUT = 3;  // the output (or the log) cannot be written
-inline constexpr int EXIT_BLOCKED = 4; // every engine kept asking for verification
-inline constexpr int EXIT_STOPPED = 130;
 
 struct CommandIo {
     std::ostream& out;                      // progress and the report (UTF-8)

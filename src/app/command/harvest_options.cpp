@@ -27,14 +27,6 @@ std::optional<OutputFormat> format_of(const std::string& name) {
     return std::nullopt;
 }
 
-// Every engine by its short name, as --engines takes them.
-std::string engine_names() {
-    std::string names;
-    for (const engines::EngineProfile* engine : engines::all_engines())
-        names += (names.empty() ? "" : "、") + std::string(engine->short_name);
-    return names;
-}
-
 // "baidu,搜狗" or "baidu 360": names as the engine choice shows them or short names.
 std::optional<std::vector<const engines::EngineProfile*>> engines_of(const std::string& list, std::string& error) {
     std::vector<const engines::EngineProfile*> chosen;
@@ -158,6 +150,18 @@ std::optional<HarvestOptions> read_harvest_options(const std::vector<std::string
     return options;
 }
 
+std::string engine_names() {
+    std::string names;
+    for (const engines::EngineProfile* engine : engines::all_engines()) {
+        if (!names.empty())
+            names += "、";
+        names += std::string(engine->short_name);
+        if (engine->name_utf8 != engine->short_name)
+            names += "（" + std::string(engine->name_utf8) + (engine->default_engine ? "，默认" : "") + "）";
+    }
+    return names;
+}
+
 std::string harvest_usage() {
     return "用法：siteharvest harvest (--keywords 文件 | --long-tail 文件) --out 文件 [选项]\n"
            "不打开窗口，采集关键词的搜索结果网址，写入输出文件。\n"
@@ -168,8 +172,9 @@ std::string harvest_usage() {
            "  --more             继续扩展：再用每个长尾关键词扩展一次\n"
            "  --letters          字母扩展：每个主关键词加 a～z、0～9 再扩展（需 --keywords）\n"
            "  --pages N          每个长尾关键词采集的结果页数，默认 10\n"
-           "  --engines 列表     搜索引擎，用逗号分隔：baidu（百度，默认）、sogou（搜狗）、\n"
-           "                     360（360搜索）、shenma（神马）、bing（必应）\n"
+           "  --engines 列表     搜索引擎，用逗号分隔：" +
+           engine_names() +
+           "\n"
            "  --only-new         只采新网址：不列出以前运行已采到的网址（采集历史）\n"
            "  --out 文件         输出文件，格式由扩展名决定：.txt（同“保存”）、.csv、.xlsx、.jsonl（同“导出”）\n"
            "                     采到的网址随时写入输出文件旁的 文件.part；输出文件在结束时一次写成\n"

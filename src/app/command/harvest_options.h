@@ -34,4 +34,7 @@ std::optional<HarvestOptions> read_harvest_options(const std::vector<std::string
 // The usage text of `siteharvest harvest --help` (UTF-8).
 std::string harvest_usage();
 
+// Every engine as "baidu（百度，默认）、sogou（搜狗）…", the engines the user added among them.
+std::string engine_names();
+
 } // namespace app::command

@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "engines/engine_list.h"
+#include "app/command/harvest_options.h"
 #include "platform/program_folder.h"
 #include "results/program_files.h"
 #include "text/code_page.h"
@@ -13,19 +13,6 @@
 namespace app {
 
 namespace {
-
-// Every engine as "baidu（百度，默认）、sogou（搜狗）…", the engines the user added among them.
-std::string engine_names() {
-    std::string names;
-    for (const engines::EngineProfile* engine : engines::all_engines()) {
-        if (!names.empty())
-            names += "、";
-        names += std::string(engine->short_name);
-        if (engine->name_utf8 != engine->short_name)
-            names += "（" + std::string(engine->name_utf8) + (engine == engines::all_engines().front() ? "，默认" : "") + "）";
-    }
-    return names;
-}
 
 // Qt's own options of a window program, with the value each takes; they reach Qt.
 bool is_qt_option(std::string_view argument, bool& takes_value) {
@@ -55,7 +42,7 @@ std::string usage() {
            "  --version    显示版本号\n"
            "  --read-page 文件 [--engine 搜索引擎]\n"
            "               读取从浏览器保存的结果页，列出页面类别和每个条目（名次、网址、标题、链接）；\n"
-           "               搜索引擎：" + engine_names() + "、generic（通用）\n"
+           "               搜索引擎：" + command::engine_names() + "、generic（通用）\n"
            "  harvest 选项…  不打开窗口采集，写入输出文件；选项见 siteharvest harvest --help\n"
            "\n" +
            text::ansi_to_utf8(files::exclusion()) + " 和 " + text::ansi_to_utf8(files::results_pattern()) +
@@ -90,11 +77,11 @@ std::optional<int> handle_command_line(const std::vector<std::string>& arguments
     }
     if (arguments[0] == "--version") {
         out << "siteharvest " << application_version() << '\n';
-        return 0;
+        return EXIT_DONE;
     }
     if (arguments[0] == "--help" || arguments[0] == "-h") {
         out << usage() << platform::user_data_folder_hint() << "。\n";
-        return 0;
+        return EXIT_DONE;
     }
     return std::nullopt;
 }

@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace app {
+#include "app/startup/exit_codes.h"
 
-// The exit code of a command line that is no use.
-inline constexpr int EXIT_USAGE = 2;
+namespace app {
 
 // Prints the version or the usage for a lone --version / --help (-h), or the usage on `err`
 // for an unknown option or command, and gives the exit code; nothing when the window or

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <memory>
 
+#include "app/startup/exit_codes.h"
 #include "engines/custom_engines.h"
 #include "engines/engine_list.h"
 #include "harvest/any_layout.h"
@@ -141,11 +142,11 @@ int read_page_command(const std::vector<std::string>& arguments, std::string_vie
             << problem.reason << '\n';
     const std::optional<Request> request = parse(arguments, err);
     if (!request)
-        return 2;
+        return EXIT_USAGE;
     const std::optional<std::string> bytes = platform::read_file(text::utf8_to_ansi(request->file));
     if (!bytes) {
         err << "无法读取文件：" << request->file << '\n';
-        return 2;
+        return EXIT_USAGE;
     }
     if (request->any_layout)
         return read_without_layout(*bytes, out, err);
@@ -154,7 +155,7 @@ int read_page_command(const std::vector<std::string>& arguments, std::string_vie
     if (file.problem) {
         err << text::ansi_to_utf8(harvest::rules_file_path(program_dir)) << " 第 " << file.problem->line
             << " 行不是可用的规则\n";
-        return 2;
+        return EXIT_USAGE;
     }
     const engines::EngineProfile& engine = *request->engine;
     const std::shared_ptr<const harvest::UserRules> rules =
