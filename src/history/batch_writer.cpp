@@ -18,9 +18,14 @@ using namespace std::chrono_literals;
 
 // How long a batch waits for another process's transaction before it fails.
 constexpr auto lock_patience = 10s;
+// How often it looks whether that lock is free again.
+constexpr auto lock_retry = 5ms;
 // Jobs written between two checkpoints: about SQLite's own automatic one, made by us
 // under the write lock.
 constexpr std::int64_t jobs_per_checkpoint = 2000;
+
+// What the write-ahead log is cut back to after a checkpoint, in bytes.
+constexpr std::int64_t log_size_after_checkpoint = 4 * 1024 * 1024;
 
 template <class> inline constexpr bool always_false = false;
 
@@ -34,7 +39,7 @@ std::unique_ptr<platform::FolderLock> take_write_lock(const std::string& gbk_loc
             return lock;
         if (outcome == platform::FolderLock::Outcome::failed || std::chrono::steady_clock::now() > give_up)
             return nullptr;
-        std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(lock_retry);
     }
 }
 
@@ -58,7 +63,8 @@ bool BatchWriter::ready() {
         return fail(error);
     // Checkpoints are ours, under the write lock; none is made by a commit on its own.
     // The log is cut back to a few megabytes after each checkpoint.
-    if (!db->execute("PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0; PRAGMA journal_size_limit=4194304"))
+    if (!db->execute("PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0; PRAGMA journal_size_limit=" +
+                     std::to_string(log_size_after_checkpoint)))
         return fail(db->last_error());
     upsert_site_ =
         db->prepare("INSERT INTO sites(site, domain, title, keyword, page, rank, engine, first_seen, last_seen, times) "

@@ -1,8 +1,17 @@
 #include "history/sqlite_db.h"
 
+#include <chrono>
+
 #include <sqlite3.h>
 
 namespace history {
+
+namespace {
+
+// How long a statement waits for another connection's lock before it fails.
+constexpr std::chrono::milliseconds busy_wait{5000};
+
+} // namespace
 
 std::unique_ptr<Database> Database::open(const std::string& utf8_path, Open how, std::string& error, int& code) {
     int flags = SQLITE_OPEN_NOMUTEX; // one thread at a time per connection: ours to see to
@@ -26,7 +35,7 @@ std::unique_ptr<Database> Database::open(const std::string& utf8_path, Open how,
     }
     sqlite3_extended_result_codes(db, 0);
     // Another process writing holds the file for a moment; wait for it rather than fail.
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, static_cast<int>(busy_wait.count()));
     // Only the writer checkpoints, under the history's write lock: closing the last
     // connection of a process must not checkpoint beside another process's writer.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);

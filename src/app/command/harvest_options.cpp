@@ -9,6 +9,9 @@ namespace app::command {
 
 namespace {
 
+// The most result pages --pages asks of each long-tail keyword.
+constexpr int MOST_PAGES = 100;
+
 std::optional<OutputFormat> format_of(const std::string& name) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || name.find_first_of("/\\", dot) != std::string::npos)
@@ -101,8 +104,8 @@ std::optional<HarvestOptions> read_harvest_options(const std::vector<std::string
                 return std::nullopt;
             int pages = 0;
             const auto [end, problem] = std::from_chars(text->data(), text->data() + text->size(), pages);
-            if (problem != std::errc() || end != text->data() + text->size() || pages < 1 || pages > 100) {
-                error = "--pages 应为 1 到 100 之间的整数：" + *text;
+            if (problem != std::errc() || end != text->data() + text->size() || pages < 1 || pages > MOST_PAGES) {
+                error = "--pages 应为 1 到 " + std::to_string(MOST_PAGES) + " 之间的整数：" + *text;
                 return std::nullopt;
             }
             options.pages = pages;
