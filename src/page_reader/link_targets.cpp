@@ -153,7 +153,11 @@ EngineHosts::EngineHosts(const PageTree& tree, std::string_view page_address) {
         if (names_page && is_http(element.href))
             hosts.insert(host_of(element.href));
     }
+    // Room for every link at once: growing the table between the many small allocations
+    // of reading each address would have the allocator tidy them up again and again.
     links_.assign(tree.elements.size(), -1);
+    facts_.reserve(static_cast<std::size_t>(std::count_if(tree.elements.begin(), tree.elements.end(),
+                                                          [](const PageElement& e) { return e.tag == "a"; })));
     for (std::size_t i = 0; i < tree.elements.size(); ++i) {
         const PageElement& element = tree.elements[i];
         if (element.tag != "a" || (element.href.empty() && element.data_url.empty()))

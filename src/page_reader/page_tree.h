@@ -5,29 +5,40 @@
 // attributes the reader looks at. Walking it needs no recursion, however deep the page.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace page_reader {
 
+// The texts of an element live as long as the tree it belongs to.
 struct PageElement {
     int parent = -1;
-    int end = 0;            // one past the last element of its subtree
+    int end = 0;                 // one past the last element of its subtree
     int depth = 0;
-    std::string tag;        // lower case
-    std::string class_name; // as written
-    std::string id;
-    std::string href;       // <a>, <base>, <link>: the href; <form>: the action; <meta>: the content
-    std::string data_url;   // the first data-* attribute whose value is an http(s) address
-    std::string rel;        // <link>: rel; <meta>: property or name
+    std::string_view tag;        // lower case
+    std::string_view class_name; // as written
+    std::string_view id;
+    std::string_view href;     // <a>, <base>, <link>: the href; <form>: the action; <meta>: the content
+    std::string_view data_url; // the first data-* attribute whose value is an http(s) address
+    std::string_view rel;      // <link>: rel; <meta>: property or name
     std::size_t text_begin = 0; // its subtree's text is text.substr(text_begin, text_end - text_begin)
     std::size_t text_end = 0;
 };
 
 struct PageTree {
+    PageTree() = default;
+    PageTree(PageTree&&) = default;
+    PageTree& operator=(PageTree&&) = default;
+    PageTree(const PageTree&) = delete; // the elements' texts point into this tree's blocks
+    PageTree& operator=(const PageTree&) = delete;
+
     std::vector<PageElement> elements;
     std::string text; // every text node, white space folded, blocks apart
+    // Where the elements' tag names and attribute values are kept: a few large blocks
+    // rather than an allocation per value.
+    std::vector<std::unique_ptr<char[]>> blocks;
 };
 
 // The tree of a page's UTF-8 text. Broken markup is repaired as browsers do; script and
