@@ -2,6 +2,8 @@
 // h2 a. Links may go through the engine's "/ck/a?" redirect, whose "u" parameter holds
 // the real address as "a1" and its base64url form.
 
+#include <QByteArray>
+
 #include "engines/engine_list.h"
 #include "engines/layout_scan.h"
 #include "text/code_page.h"
@@ -25,39 +27,14 @@ std::string page_url(std::string_view base, std::string_view encoded_keyword, in
     return url;
 }
 
-int base64url_value(char c) {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '-' || c == '+')
-        return 62;
-    if (c == '_' || c == '/')
-        return 63;
-    return -1;
-}
-
 // Nothing when `encoded` holds a byte base64url has not.
 std::optional<std::string> base64url_decoded(std::string_view encoded) {
-    std::string bytes;
-    unsigned bits = 0;
-    int bit_count = 0;
-    for (const char c : encoded) {
-        if (c == '=')
-            break;
-        const int value = base64url_value(c);
-        if (value < 0)
-            return std::nullopt;
-        bits = (bits << 6) | static_cast<unsigned>(value);
-        bit_count += 6;
-        if (bit_count >= 8) {
-            bit_count -= 8;
-            bytes.push_back(static_cast<char>((bits >> bit_count) & 0xFF));
-        }
-    }
-    return bytes;
+    const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+        QByteArray(encoded.data(), static_cast<qsizetype>(encoded.size())),
+        QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return decoded.decoded.toStdString();
 }
 
 bool is_redirect(std::string_view href) {
