@@ -79,13 +79,17 @@ void check_todays_layout(std::string_view page, text::RegexObject& regex) {
 }
 
 // Every engine's layouts: each entry has an http(s) address whose site is the row's, and
-// is never the engine's own redirect; the page's class follows from what was found.
+// is never the engine's own redirect; the page's class follows from what was found. The
+// default engine's entry pattern gives a site as the page writes it, without an address:
+// its rules are checked above.
 void check_engines(std::string_view page) {
     for (const engines::EngineProfile* engine : engines::all_engines()) {
         (void)engine->read_suggestions(page);
         const harvest::FoundEntries found = engine->read_entries(page);
         FUZZ_CHECK(found.redirects_skipped >= 0);
         for (const harvest::PageEntry& entry : found.entries) {
+            if (engine->default_engine && found.rule == results::RULE_ENTRY_PATTERN)
+                continue;
             const auto site = harvest::site_from_address(entry.full_url);
             FUZZ_CHECK(site.has_value());
             FUZZ_CHECK(entry.site_url == harvest::site_from_display(*site));
