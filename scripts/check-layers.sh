@@ -2,7 +2,8 @@
 # Fails on an include that points up the layers, on Qt Gui / Widgets below the app, or
 # on a Windows header or a test of the system (_WIN32) outside src/platform.
 # Layers: app -> run -> engines -> harvest, keywords, update -> results, web -> text -> platform;
-# page_reader (any engine's result page, knowing none) rests on platform alone and serves harvest and up.
+# page_reader (any engine's result page, knowing none) rests on platform alone and serves harvest and up;
+# site_check (what each harvested site is) rests on page_reader and web and serves run and app.
 # (harvest also uses results); the history (history -> results) serves run and app. Only the app, and platform/shell.cpp, may use Qt Gui.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -15,12 +16,13 @@ declare -A allowed=(
     [results]="results text platform"
     [history]="history results text platform"
     [page_reader]="page_reader platform"
+    [site_check]="site_check page_reader web text platform"
     [harvest]="harvest page_reader results web text platform"
     [keywords]="keywords web text platform"
     [update]="update web text platform"
     [engines]="engines harvest page_reader keywords results web text platform"
-    [run]="run engines harvest page_reader history keywords results web text platform"
-    [app]="app run engines harvest page_reader history keywords update results web text platform"
+    [run]="run engines harvest page_reader site_check history keywords results web text platform"
+    [app]="app run engines harvest page_reader site_check history keywords update results web text platform"
 )
 
 failures=0

@@ -103,7 +103,7 @@ bool is_valid_utf8(std::string_view bytes) {
     return true;
 }
 
-std::string page_text_utf8(std::string_view bytes) {
+std::string page_text_utf8(std::string_view bytes, std::string_view served_charset) {
     if (bytes.starts_with("\xEF\xBB\xBF"))
         return page_text_utf8(bytes.substr(3));
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
@@ -114,7 +114,7 @@ std::string page_text_utf8(std::string_view bytes) {
         const QByteArray utf8 = text.toUtf8();
         return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
     }
-    std::string charset = declared_charset(bytes);
+    std::string charset = served_charset.empty() ? declared_charset(bytes) : std::string(served_charset);
     // Pages that say GB2312 or GBK are written by the GBK-era tools, and often carry
     // characters only GB18030 names: decode them as the superset.
     if (charset == "gb2312" || charset == "gbk" || charset == "x-gbk" || charset == "cp936")

@@ -85,6 +85,8 @@ void append_csv_text(std::string& out, std::string_view gbk, bool utf8, Converte
     out += last.written;
 }
 
+} // namespace
+
 void append_json_string(std::string& out, std::string_view utf8) {
     static const char hex[] = "0123456789abcdef";
     out += '"';
@@ -109,6 +111,8 @@ void append_json_string(std::string& out, std::string_view utf8) {
     }
     out += '"';
 }
+
+namespace {
 
 void append_json_text(std::string& out, std::string_view gbk, ConvertedText& last) {
     if (is_ascii(gbk)) {

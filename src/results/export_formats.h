@@ -23,6 +23,9 @@ enum class ExportFormat { xlsx, csv_utf8, csv_gbk, json_lines };
 // trail byte of a GBK character.
 void append_delimited_field(std::string& out, std::string_view field, char separator);
 
+// UTF-8 text as a JSON string, quoted and escaped.
+void append_json_string(std::string& out, std::string_view utf8);
+
 // GBK text appended as UTF-8.
 void append_utf8(std::string& out, std::string_view gbk);
 

@@ -31,12 +31,13 @@ TEST(CommandLine, VersionHelpAndMistakesAreAnsweredQtsOptionsAndCommandsPass) {
         {{"--version"}, 0, std::string("siteharvest ") + app::application_version() + "\n"},
         {{"--help"},
          0,
-         "用法：siteharvest [--help | --version | --read-page 文件 [--engine 搜索引擎] | harvest 选项…]\n"},
-        {{"-h"}, 0, "用法：siteharvest [--help | --version | --read-page 文件 [--engine 搜索引擎] | harvest 选项…]\n"},
+         "用法：siteharvest [--help | --version | --read-page 文件 [--engine 搜索引擎] | harvest 选项… | check 选项…]\n"},
+        {{"-h"}, 0, "用法：siteharvest [--help | --version | --read-page 文件 [--engine 搜索引擎] | harvest 选项… | check 选项…]\n"},
         {{}, std::nullopt, ""},
         {{"-platform", "offscreen"}, std::nullopt, ""}, // Qt's own arguments reach Qt
         {{"-style=fusion", "-reverse"}, std::nullopt, ""},
-        {{"harvest", "--bogus"}, std::nullopt, ""}, // the command answers for itself
+        {{"harvest", "--bogus"}, std::nullopt, ""}, // the commands answer for themselves
+        {{"check", "--bogus"}, std::nullopt, ""},
         {{"--read-page", "x.html"}, std::nullopt, ""},
         {{"--verbose"}, 2, "", "siteharvest：未知的选项：--verbose\n\n用法："},
         {{"foo"}, 2, "", "siteharvest：未知的命令：foo\n\n用法："},

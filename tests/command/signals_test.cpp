@@ -103,6 +103,8 @@ TEST_F(HarvestSignalsTest, TheProgramItselfAnswersBadUsageAndHelp) {
          {Case{{"harvest"}, 2, "--keywords"},
           Case{{"harvest", "--long-tail", path("k.txt"), "--engines", "nope", "--out", path("o.txt")}, 2, "nope"},
           Case{{"harvest", "--help"}, 0, "--only-new"},
+          Case{{"check"}, 2, "--in"},
+          Case{{"check", "--help"}, 0, "--concurrency"},
           // The window's program itself: a mistake is told without a window or a display.
           Case{{"--bogus"}, 2, "--bogus"},
           Case{{"foo"}, 2, "foo"}}) {

@@ -126,8 +126,9 @@ struct FakeHttpServer::Connection {
     std::atomic<bool> done{false};
 };
 
-FakeHttpServer::FakeHttpServer(Handler handler) : handler_(std::move(handler)) {
-    listen_fd_ = sockets::bind_loopback(port_, 128);
+FakeHttpServer::FakeHttpServer(Handler handler, int loopback_host)
+    : host_(loopback_host), handler_(std::move(handler)) {
+    listen_fd_ = sockets::bind_loopback(port_, 128, host_);
     if (listen_fd_ == sockets::no_socket)
         throw std::runtime_error("fake server: bind/listen");
     acceptor_ = std::thread([this] { accept_loop(); });
@@ -151,7 +152,7 @@ std::string FakeHttpServer::url(std::string_view path) const {
 }
 
 std::string FakeHttpServer::host_port() const {
-    return "127.0.0.1:" + std::to_string(port_);
+    return "127.0.0." + std::to_string(host_) + ":" + std::to_string(port_);
 }
 
 void FakeHttpServer::set_handler(Handler handler) {

@@ -71,16 +71,17 @@ class FakeHttpServer {
 public:
     using Handler = std::function<Reply(const RecordedRequest&)>;
 
-    // Starts listening at once; without a handler every request gets Reply::text("OK").
-    explicit FakeHttpServer(Handler handler = {});
+    // Starts listening at once, on 127.0.0.<loopback_host>: servers on several of these
+    // stand for several hosts. Without a handler every request gets Reply::text("OK").
+    explicit FakeHttpServer(Handler handler = {}, int loopback_host = 1);
     ~FakeHttpServer();
     FakeHttpServer(const FakeHttpServer&) = delete;
     FakeHttpServer& operator=(const FakeHttpServer&) = delete;
 
     int port() const { return port_; }
-    // "http://127.0.0.1:<port>" followed by `path`.
+    // "http://127.0.0.<host>:<port>" followed by `path`.
     std::string url(std::string_view path = "/") const;
-    // "127.0.0.1:<port>".
+    // "127.0.0.<host>:<port>".
     std::string host_port() const;
 
     void set_handler(Handler handler);
@@ -106,6 +107,7 @@ private:
     sockets::Wakeup stop_;
     sockets::Socket listen_fd_ = sockets::no_socket;
     int port_ = 0;
+    int host_ = 1;
 
     mutable std::mutex mutex_;
     mutable std::condition_variable recorded_;

@@ -16,10 +16,10 @@ using Socket = int;
 #endif
 inline constexpr Socket no_socket = static_cast<Socket>(-1);
 
-// A TCP socket bound to 127.0.0.1 on a port the system picks, which `port` gets. It
+// A TCP socket bound to 127.0.0.<host> on a port the system picks, which `port` gets. It
 // listens with `backlog`, or with 0 stays bound without listening, so that a connection
 // to it is refused. no_socket on failure.
-Socket bind_loopback(int& port, int backlog);
+Socket bind_loopback(int& port, int backlog, int host = 1);
 // The next connection waiting on `listener`, non-blocking; no_socket when none.
 Socket accept_connection(Socket listener);
 

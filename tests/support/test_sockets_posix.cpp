@@ -25,7 +25,7 @@ short from_poll(short revents) {
 
 } // namespace
 
-Socket bind_loopback(int& port, int backlog) {
+Socket bind_loopback(int& port, int backlog, int host) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return no_socket;
@@ -35,7 +35,7 @@ Socket bind_loopback(int& port, int backlog) {
     }
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK - 1 + static_cast<unsigned>(host));
     address.sin_port = 0;
     socklen_t length = sizeof address;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || (backlog > 0 && ::listen(fd, backlog) != 0)) {

@@ -43,7 +43,7 @@ int clamp(std::size_t size) {
 
 } // namespace
 
-Socket bind_loopback(int& port, int backlog) {
+Socket bind_loopback(int& port, int backlog, int host) {
     start_winsock();
     const Socket socket = own(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     if (socket == no_socket)
@@ -51,7 +51,7 @@ Socket bind_loopback(int& port, int backlog) {
     // No SO_REUSEADDR: on Windows it would let another socket take the same port.
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK - 1 + static_cast<unsigned>(host));
     address.sin_port = 0;
     int length = sizeof address;
     if (::bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||

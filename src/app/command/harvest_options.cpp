@@ -12,23 +12,6 @@ namespace {
 // The most result pages --pages asks of each long-tail keyword.
 constexpr int MOST_PAGES = 100;
 
-std::optional<OutputFormat> format_of(const std::string& name) {
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || name.find_first_of("/\\", dot) != std::string::npos)
-        return std::nullopt;
-    std::string suffix = name.substr(dot + 1);
-    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    if (suffix == "txt")
-        return OutputFormat::txt;
-    if (suffix == "csv")
-        return OutputFormat::csv;
-    if (suffix == "xlsx")
-        return OutputFormat::xlsx;
-    if (suffix == "jsonl")
-        return OutputFormat::json_lines;
-    return std::nullopt;
-}
 
 // "baidu,搜狗" or "baidu 360": names as the engine choice shows them or short names.
 std::optional<std::vector<const engines::EngineProfile*>> engines_of(const std::string& list, std::string& error) {
@@ -121,7 +104,7 @@ std::optional<HarvestOptions> read_harvest_options(const std::vector<std::string
             const auto file = value();
             if (!file)
                 return std::nullopt;
-            const auto format = format_of(*file);
+            const auto format = output_format_of(*file);
             if (!format) {
                 error = "--out 的文件名应以 .txt、.csv、.xlsx 或 .jsonl 结尾：" + *file;
                 return std::nullopt;
@@ -163,6 +146,24 @@ std::string engine_names() {
             names += "（" + std::string(engine->name_utf8) + (engine->default_engine ? "，默认" : "") + "）";
     }
     return names;
+}
+
+std::optional<OutputFormat> output_format_of(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || name.find_first_of("/\\", dot) != std::string::npos)
+        return std::nullopt;
+    std::string suffix = name.substr(dot + 1);
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    if (suffix == "txt")
+        return OutputFormat::txt;
+    if (suffix == "csv")
+        return OutputFormat::csv;
+    if (suffix == "xlsx")
+        return OutputFormat::xlsx;
+    if (suffix == "jsonl")
+        return OutputFormat::json_lines;
+    return std::nullopt;
 }
 
 std::string harvest_usage() {

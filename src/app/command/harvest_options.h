@@ -31,6 +31,9 @@ struct HarvestOptions {
 // arguments are those after "harvest".
 std::optional<HarvestOptions> read_harvest_options(const std::vector<std::string>& arguments, std::string& error);
 
+// The format an output file's extension names: .txt, .csv, .xlsx or .jsonl.
+std::optional<OutputFormat> output_format_of(const std::string& name);
+
 // The usage text of `siteharvest harvest --help` (UTF-8).
 std::string harvest_usage();
 

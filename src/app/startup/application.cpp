@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/command/check_command.h"
 #include "app/command/harvest_command.h"
 #include "app/result_list/unsaved_rows.h"
 #include "app/services/service_hooks.h"
@@ -61,7 +62,7 @@ int run_application(int argc, char** argv) {
         std::cout.flush();
         return code;
     }
-    if (argc > 1 && std::string_view(argv[1]) == "harvest") {
+    if (argc > 1 && (std::string_view(argv[1]) == "harvest" || std::string_view(argv[1]) == "check")) {
         // Without a window or a display, for scripts and the task scheduler.
         const QCoreApplication core(argc, argv);
         set_application_name();
@@ -70,11 +71,13 @@ int run_application(int argc, char** argv) {
         std::vector<std::string> arguments;
         for (const QString& argument : QCoreApplication::arguments().mid(2))
             arguments.push_back(argument.toStdString());
-        const int code = command::harvest_command(
-            arguments, default_app_config(),
-            {.out = std::cout, .err = std::cerr, .terminal = platform::output_is_terminal(), .stop_requested = [] {
-                 return platform::stop_requested();
-             }});
+        const command::CommandIo io{.out = std::cout,
+                                    .err = std::cerr,
+                                    .terminal = platform::output_is_terminal(),
+                                    .stop_requested = [] { return platform::stop_requested(); }};
+        const int code = std::string_view(argv[1]) == "check"
+                             ? command::check_command(arguments, io)
+                             : command::harvest_command(arguments, default_app_config(), io);
         std::cout.flush();
         return code;
     }

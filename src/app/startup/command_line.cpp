@@ -34,7 +34,7 @@ bool is_qt_option(std::string_view argument, bool& takes_value) {
 // Printed to a terminal, so UTF-8 rather than the window's GBK.
 std::string usage() {
     namespace files = results::program_files;
-    return "用法：siteharvest [--help | --version | --read-page 文件 [--engine 搜索引擎] | harvest 选项…]\n"
+    return "用法：siteharvest [--help | --version | --read-page 文件 [--engine 搜索引擎] | harvest 选项… | check 选项…]\n"
            "长尾关键词网址采集工具：根据关键词采集搜索引擎结果中的网址。\n"
            "不带参数时打开主窗口。\n"
            "\n"
@@ -44,6 +44,7 @@ std::string usage() {
            "               读取从浏览器保存的结果页，列出页面类别和每个条目（名次、网址、标题、链接）；\n"
            "               搜索引擎：" + command::engine_names() + "、generic（通用）\n"
            "  harvest 选项…  不打开窗口采集，写入输出文件；选项见 siteharvest harvest --help\n"
+           "  check 选项…    不打开窗口检测网站（状态、标题、建站程序、备案号）；选项见 siteharvest check --help\n"
            "\n" +
            text::ansi_to_utf8(files::exclusion()) + " 和 " + text::ansi_to_utf8(files::results_pattern()) +
            " 放在程序所在的文件夹；该文件夹不可写时，\n"
@@ -55,7 +56,7 @@ std::string usage() {
 std::optional<int> handle_command_line(const std::vector<std::string>& arguments, std::ostream& out,
                                        std::ostream& err) {
     // Commands that answer on their own.
-    if (!arguments.empty() && arguments[0] == "harvest")
+    if (!arguments.empty() && (arguments[0] == "harvest" || arguments[0] == "check"))
         return std::nullopt;
     for (const std::string& argument : arguments)
         if (argument == "--read-page")

@@ -1,0 +1,117 @@
+#include "site_check/site_checker.h"
+
+#include <algorithm>
+
+#include "platform/parallel_fetch.h"
+#include "site_check/check_texts.h"
+#include "site_check/page_facts.h"
+#include "site_check/site_target.h"
+#include "web/browser_headers.h"
+
+namespace site_check {
+
+namespace {
+
+// Most redirects followed, and most body bytes read, for one site.
+constexpr int MOST_REDIRECTS = 5;
+constexpr std::size_t BODY_READ = 512 * 1024;
+
+std::int64_t now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+const char* failure_word(platform::FetchFailure failure) {
+    using platform::FetchFailure;
+    switch (failure) {
+    case FetchFailure::timeout:
+        return texts::TIMEOUT;
+    case FetchFailure::refused:
+        return texts::REFUSED;
+    case FetchFailure::unresolved:
+        return texts::UNRESOLVED;
+    case FetchFailure::certificate:
+        return texts::CERTIFICATE;
+    case FetchFailure::secure_channel:
+        return texts::SECURE_CHANNEL;
+    case FetchFailure::broken:
+        return texts::BROKEN;
+    case FetchFailure::too_many_redirects:
+        return texts::TOO_MANY_REDIRECTS;
+    case FetchFailure::bad_answer:
+        return texts::BAD_ANSWER;
+    case FetchFailure::none:
+    case FetchFailure::other:
+        break;
+    }
+    return texts::FAILED;
+}
+
+SiteCheck read_answer(const std::string& address, platform::FetchedPage& page) {
+    SiteCheck check;
+    check.address = address;
+    check.checked_at_ms = now_ms();
+    check.final_url = std::move(page.final_url);
+    if (page.failure != platform::FetchFailure::none || page.status == 0) {
+        check.status = failure_word(page.failure);
+        return check;
+    }
+    check.status_code = page.status;
+    check.status = std::to_string(page.status);
+    check.response_ms = static_cast<int>(std::min<std::int64_t>(page.first_byte.count(), INT32_MAX));
+    PageFacts facts = page_facts(page.headers, page.body);
+    check.title = std::move(facts.title);
+    check.program = std::move(facts.program);
+    check.icp = std::move(facts.icp);
+    check.police = std::move(facts.police);
+    return check;
+}
+
+} // namespace
+
+struct SiteChecker::State {
+    explicit State(const CheckSettings& settings)
+        : fetch(platform::ParallelFetchSettings{
+              .concurrency = std::clamp(settings.concurrency, 1, CheckSettings::MOST_CONCURRENCY),
+              .max_redirects = MOST_REDIRECTS,
+              .connect_timeout = settings.connect_timeout,
+              .total_timeout = settings.total_timeout,
+              .body_limit = BODY_READ,
+              .header_block = std::string(web::DESKTOP_BROWSER_HEADERS)}) {}
+    platform::ParallelFetch fetch;
+};
+
+SiteChecker::SiteChecker(CheckSettings settings) : state_(std::make_unique<State>(settings)) {}
+
+SiteChecker::~SiteChecker() = default;
+
+void SiteChecker::stop() {
+    state_->fetch.stop();
+}
+
+void SiteChecker::run(const std::vector<std::string>& addresses,
+                      const std::function<void(std::size_t, SiteCheck)>& on_check) {
+    std::vector<platform::FetchTarget> targets;
+    std::vector<std::size_t> address_of_target;
+    targets.reserve(addresses.size());
+    address_of_target.reserve(addresses.size());
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        SiteTarget target = site_target(addresses[i]);
+        if (!target.problem.empty()) {
+            SiteCheck check;
+            check.address = addresses[i];
+            check.status = std::move(target.problem);
+            check.checked_at_ms = now_ms();
+            on_check(i, std::move(check));
+            continue;
+        }
+        targets.push_back({std::move(target.url), std::move(target.host)});
+        address_of_target.push_back(i);
+    }
+    state_->fetch.run(targets, [&](platform::FetchedPage& page) {
+        const std::size_t index = address_of_target[page.index];
+        on_check(index, read_answer(addresses[index], page));
+    });
+}
+
+} // namespace site_check
