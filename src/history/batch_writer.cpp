@@ -78,7 +78,9 @@ bool BatchWriter::ready() {
     upsert_pace_ = db->prepare("INSERT INTO pace(engine, interval_ms, updated) VALUES(?1, ?2, ?3) "
                                "ON CONFLICT(engine) DO UPDATE SET interval_ms=excluded.interval_ms, "
                                "updated=excluded.updated");
-    if (!upsert_site_ || !touch_site_ || !insert_run_ || !update_run_ || !upsert_pace_)
+    upsert_check_ = db->prepare("INSERT OR REPLACE INTO checks(site, status, status_code, final_url, title, program, "
+                                "icp, police, response_ms, checked) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+    if (!upsert_site_ || !touch_site_ || !insert_run_ || !update_run_ || !upsert_pace_ || !upsert_check_)
         return fail(db->last_error());
     keys_ = std::make_unique<results::DomainKeys>();
     db_ = std::move(db);
@@ -173,9 +175,22 @@ bool BatchWriter::apply(const Job& job) {
                 return ok;
             } else if constexpr (std::is_same_v<Kind, jobs::Pace>) {
                 return upsert_pace_->bind(1, text::ansi_to_utf8(it.engine)).bind(2, it.interval_ms).bind(3, now_ms()).run();
+            } else if constexpr (std::is_same_v<Kind, jobs::Check>) {
+                const CheckRecord& check = it.check;
+                return upsert_check_->bind(1, check.site)
+                    .bind(2, check.status)
+                    .bind(3, std::int64_t{check.status_code})
+                    .bind(4, check.final_url)
+                    .bind(5, check.title)
+                    .bind(6, check.program)
+                    .bind(7, check.icp)
+                    .bind(8, check.police)
+                    .bind(9, std::int64_t{check.response_ms})
+                    .bind(10, check.checked_ms)
+                    .run();
             } else if constexpr (std::is_same_v<Kind, jobs::Clear>) {
                 run_ids_.clear();
-                return db_->execute("DELETE FROM sites; DELETE FROM runs");
+                return db_->execute("DELETE FROM sites; DELETE FROM runs; DELETE FROM checks");
             } else {
                 static_assert(always_false<Kind>);
             }

@@ -50,7 +50,7 @@ private:
     const std::string lock_path_;
     std::unique_ptr<Database> db_;
     std::unique_ptr<results::DomainKeys> keys_;
-    std::unique_ptr<Statement> upsert_site_, touch_site_, insert_run_, update_run_, upsert_pace_;
+    std::unique_ptr<Statement> upsert_site_, touch_site_, insert_run_, update_run_, upsert_pace_, upsert_check_;
     std::map<std::uint64_t, std::int64_t> run_ids_; // a run's key in this process → its row
     std::int64_t jobs_since_checkpoint_ = 0;
     std::string error_;

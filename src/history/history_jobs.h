@@ -1,6 +1,6 @@
 #pragma once
 
-// What the history's writer is handed: one job per row, run or pace, written in batches.
+// What the history's writer is handed: one job per row, run, pace or check, written in batches.
 
 #include <cstdint>
 #include <string>
@@ -28,6 +28,20 @@ struct RunRecord {
     int already_harvested = 0;
 };
 
+// The last check of a site (UTF-8 texts).
+struct CheckRecord {
+    std::string site; // the home page's address
+    std::string status;
+    int status_code = 0;
+    std::string final_url;
+    std::string title;
+    std::string program;
+    std::string icp;
+    std::string police;
+    int response_ms = -1;
+    std::int64_t checked_ms = 0;
+};
+
 namespace jobs {
 
 struct Row { // a listed row
@@ -50,10 +64,13 @@ struct Pace {
     std::string engine;
     std::int64_t interval_ms;
 };
+struct Check {
+    CheckRecord check;
+};
 struct Clear {};
 
 } // namespace jobs
 
-using Job = std::variant<jobs::Row, jobs::Touch, jobs::RunBegin, jobs::RunEnd, jobs::Pace, jobs::Clear>;
+using Job = std::variant<jobs::Row, jobs::Touch, jobs::RunBegin, jobs::RunEnd, jobs::Pace, jobs::Check, jobs::Clear>;
 
 } // namespace history

@@ -6,6 +6,9 @@ namespace {
 
 // Times are Unix milliseconds (UTC), texts UTF-8. A site is its own key (WITHOUT ROWID
 // keeps it once), so checking one is a single b-tree lookup and nothing is loaded whole.
+// Version 2 added `checks`, the last check of each site (its home page's address); every
+// table is made only where it is missing, so making them is also the step from any
+// earlier version, which keeps every row.
 constexpr std::string_view tables = R"sql(
 CREATE TABLE IF NOT EXISTS sites(
     site TEXT PRIMARY KEY,
@@ -41,6 +44,18 @@ CREATE TABLE IF NOT EXISTS pace(
     interval_ms INTEGER NOT NULL,
     updated INTEGER NOT NULL
 ) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS checks(
+    site TEXT PRIMARY KEY,
+    status TEXT NOT NULL,
+    status_code INTEGER NOT NULL,
+    final_url TEXT NOT NULL,
+    title TEXT NOT NULL,
+    program TEXT NOT NULL,
+    icp TEXT NOT NULL,
+    police TEXT NOT NULL,
+    response_ms INTEGER NOT NULL,
+    checked INTEGER NOT NULL
+) WITHOUT ROWID;
 )sql";
 
 } // namespace
@@ -55,7 +70,7 @@ SchemaCheck prepare_schema(Database& db, int version) {
         return SchemaCheck::ready;
     // A new file (version 0). WAL: readers never wait for the writer, and a commit is
     // one append; synchronous=NORMAL keeps the file whole through a crash.
-    if (!db.text("PRAGMA journal_mode=WAL"))
+    if (*found == 0 && !db.text("PRAGMA journal_mode=WAL"))
         return SchemaCheck::failed;
     if (!db.execute("BEGIN IMMEDIATE"))
         return SchemaCheck::failed;

@@ -74,9 +74,13 @@ std::unique_ptr<SiteHistory> SiteHistory::open(const std::string& gbk_folder, Op
     db.reset();
     std::unique_ptr<SiteHistory> history(new SiteHistory(path, lock_path));
     history->reader_ = Database::open(path, Database::Open::read_write, error, code);
-    if (history->reader_)
+    if (history->reader_) {
         history->known_ = history->reader_->prepare("SELECT 1 FROM sites WHERE site=?1 AND first_seen<?2");
-    if (!history->known_) {
+        history->last_check_ = history->reader_->prepare(
+            "SELECT status, status_code, final_url, title, program, icp, police, response_ms, checked "
+            "FROM checks WHERE site=?1");
+    }
+    if (!history->known_ || !history->last_check_) {
         if (history->reader_)
             error = history->reader_->last_error();
         return nullptr;
@@ -160,6 +164,39 @@ void SiteHistory::end_run(std::uint64_t key, const RunRecord& run) {
 
 void SiteHistory::keep_pace(const std::string& engine, std::chrono::milliseconds interval) {
     enqueue(jobs::Pace{engine, interval.count()});
+}
+
+void SiteHistory::record_check(const CheckRecord& check) {
+    enqueue(jobs::Check{check});
+}
+
+std::optional<CheckRecord> SiteHistory::last_check(const std::string& site) {
+    const std::lock_guard lock(read_mutex_);
+    if (read_failed_)
+        return std::nullopt;
+    std::optional<CheckRecord> found;
+    last_check_->bind(1, site);
+    if (last_check_->step()) {
+        CheckRecord check;
+        check.site = site;
+        check.status = std::string(last_check_->column_text(0));
+        check.status_code = static_cast<int>(last_check_->column_int(1));
+        check.final_url = std::string(last_check_->column_text(2));
+        check.title = std::string(last_check_->column_text(3));
+        check.program = std::string(last_check_->column_text(4));
+        check.icp = std::string(last_check_->column_text(5));
+        check.police = std::string(last_check_->column_text(6));
+        check.response_ms = static_cast<int>(last_check_->column_int(7));
+        check.checked_ms = last_check_->column_int(8);
+        found = std::move(check);
+    }
+    const bool failed = last_check_->failed();
+    last_check_->reset();
+    if (failed) {
+        read_failed_ = true;
+        report_problem(text::utf8_to_ansi(reader_->last_error()));
+    }
+    return found;
 }
 
 bool SiteHistory::known_before(const std::string& site, std::int64_t before_ms) {

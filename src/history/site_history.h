@@ -1,7 +1,7 @@
 #pragma once
 
 // The program folder's memory across runs (采集历史.db): every row a run listed, every
-// run, and each engine's learnt pace. Writes are queued and made by one writer thread in
+// run, each engine's learnt pace and each site's last check. Writes are queued and made by one writer thread in
 // transactions, a batch at a time; reads (is a site known, the learnt paces, the export)
 // use connections of their own. Several processes may hold the same file: every write
 // transaction and checkpoint is made under the file's write lock (采集历史.lock), so no
@@ -53,7 +53,7 @@ enum class OpenOutcome {
 
 class SiteHistory {
 public:
-    inline static constexpr int SCHEMA_VERSION = 1;
+    inline static constexpr int SCHEMA_VERSION = 2;
 
     // Opens (or makes) the history of the program folder `gbk_folder`; nullptr unless
     // `outcome` is opened. `error` gets SQLite's reason of a failure.
@@ -78,6 +78,11 @@ public:
     std::uint64_t begin_run(const RunRecord& run);
     void end_run(std::uint64_t key, const RunRecord& run);
     void keep_pace(const std::string& engine, std::chrono::milliseconds interval);
+    // The last check of a site, kept in place of the one before.
+    void record_check(const CheckRecord& check);
+
+    // The last check of `site` (its home page's address), if it has one (any thread).
+    std::optional<CheckRecord> last_check(const std::string& site);
 
     // True when `site` was first met before `before_ms` (any thread; the first failure
     // turns every later answer into false).
@@ -87,7 +92,7 @@ public:
 
     // Waits until everything queued before the call is written; false when writing failed.
     bool flush();
-    // Forgets every site and run (the learnt paces stay); false when it could not.
+    // Forgets every site, run and check (the learnt paces stay); false when it could not.
     bool clear();
     // Every site, in the order of their addresses; `each` returns false to stop. False
     // when the history could not be read. Reads beside the writer, on the calling thread.
@@ -117,6 +122,7 @@ private:
     std::mutex read_mutex_;
     std::unique_ptr<Database> reader_; // known_before's
     std::unique_ptr<Statement> known_;
+    std::unique_ptr<Statement> last_check_;
     bool read_failed_ = false;
 
     std::unique_ptr<BatchWriter> batch_writer_; // the writer thread's

@@ -1,6 +1,7 @@
 #include "site_check/site_checker.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/parallel_fetch.h"
 #include "site_check/check_texts.h"
@@ -90,11 +91,12 @@ void SiteChecker::stop() {
 }
 
 void SiteChecker::run(const std::vector<std::string>& addresses,
-                      const std::function<void(std::size_t, SiteCheck)>& on_check) {
+                      const std::function<void(std::size_t, SiteCheck)>& on_check,
+                      const std::function<bool(std::size_t, const std::string&)>& fetch) {
+    // A site named by several addresses is fetched once, and its answer given to each.
     std::vector<platform::FetchTarget> targets;
-    std::vector<std::size_t> address_of_target;
-    targets.reserve(addresses.size());
-    address_of_target.reserve(addresses.size());
+    std::vector<std::vector<std::size_t>> addresses_of_target;
+    std::unordered_map<std::string, std::size_t> target_of_site;
     for (std::size_t i = 0; i < addresses.size(); ++i) {
         SiteTarget target = site_target(addresses[i]);
         if (!target.problem.empty()) {
@@ -105,12 +107,26 @@ void SiteChecker::run(const std::vector<std::string>& addresses,
             on_check(i, std::move(check));
             continue;
         }
+        if (const auto known = target_of_site.find(target.url); known != target_of_site.end()) {
+            addresses_of_target[known->second].push_back(i);
+            continue;
+        }
+        if (fetch && !fetch(i, target.url))
+            continue;
+        target_of_site.emplace(target.url, targets.size());
         targets.push_back({std::move(target.url), std::move(target.host)});
-        address_of_target.push_back(i);
+        addresses_of_target.push_back({i});
     }
     state_->fetch.run(targets, [&](platform::FetchedPage& page) {
-        const std::size_t index = address_of_target[page.index];
-        on_check(index, read_answer(addresses[index], page));
+        const std::vector<std::size_t>& indices = addresses_of_target[page.index];
+        SiteCheck check = read_answer(addresses[indices.front()], page);
+        check.site = targets[page.index].url;
+        for (std::size_t i = 1; i < indices.size(); ++i) {
+            SiteCheck same = check;
+            same.address = addresses[indices[i]];
+            on_check(indices[i], std::move(same));
+        }
+        on_check(indices.front(), std::move(check));
     });
 }
 

@@ -16,6 +16,7 @@ namespace site_check {
 
 struct SiteCheck {
     std::string address;   // as given
+    std::string site;      // the home page's address; empty when the address names no site
     int status_code = 0;   // of the final answer; 0 without one
     std::string status;    // "200", or what went wrong in words (UTF-8)
     std::string final_url; // the address of the final answer
@@ -45,9 +46,11 @@ public:
     SiteChecker& operator=(const SiteChecker&) = delete;
 
     // Checks every address and calls `on_check` with its index as each one ends, in the
-    // order they end. After stop() the addresses not yet ended get no call.
+    // order they end; addresses of one site share its one fetch. After stop() the addresses not yet ended get no call. `fetch`, when
+    // given, says which addresses are fetched; the others get no call.
     void run(const std::vector<std::string>& addresses,
-             const std::function<void(std::size_t index, SiteCheck check)>& on_check);
+             const std::function<void(std::size_t index, SiteCheck check)>& on_check,
+             const std::function<bool(std::size_t index, const std::string& site)>& fetch = {});
     // From any thread.
     void stop();
 

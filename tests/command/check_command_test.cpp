@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/command/check_command.h"
+#include "platform/file_io.h"
 #include "support/fake_http_server.h"
 
 namespace {
@@ -35,7 +36,10 @@ protected:
     int run(std::vector<std::string> arguments, std::function<bool()> stop = {}) {
         out.str({});
         err.str({});
-        return app::command::check_command(arguments, {.out = out, .err = err, .stop_requested = std::move(stop)});
+        app::AppConfig config;
+        config.run.program_dir = platform::from_native_path(folder.path().toStdString());
+        return app::command::check_command(arguments, config,
+                                           {.out = out, .err = err, .stop_requested = std::move(stop)});
     }
 
     FakeHttpServer site{[](const RecordedRequest&) {
@@ -77,6 +81,24 @@ TEST_F(CheckCommandTest, EachInputKindAndOutputFormatHoldTheAnswers) {
 
     ASSERT_EQ(run({"--in", path("list.txt"), "--out", path("out.xlsx")}), 0) << err.str();
     EXPECT_EQ(read("out.xlsx").substr(0, 2), "PK");
+}
+
+TEST_F(CheckCommandTest, ASiteCheckedInTheLastDaysIsAnsweredFromTheHistoryUnlessAskedAgain) {
+    write("list.txt", site.url() + "\n" + site.url("/other") + "\n" + gone.url() + "\n");
+    ASSERT_EQ(run({"--in", path("list.txt"), "--out", path("first.csv")}), 0) << err.str();
+    // Two addresses of one site: its home page fetched once.
+    EXPECT_EQ(site.request_count(), 1u);
+    EXPECT_EQ(gone.request_count(), 1u);
+
+    ASSERT_EQ(run({"--in", path("list.txt"), "--out", path("second.csv")}), 0) << err.str();
+    EXPECT_EQ(site.request_count(), 1u);
+    EXPECT_EQ(gone.request_count(), 1u);
+    EXPECT_NE(out.str().find("3 个取自 7 天内的检测"), std::string::npos) << out.str();
+    EXPECT_EQ(read("second.csv"), read("first.csv"));
+
+    ASSERT_EQ(run({"--in", path("list.txt"), "--out", path("third.csv"), "--recheck"}), 0) << err.str();
+    EXPECT_EQ(site.request_count(), 2u);
+    EXPECT_EQ(gone.request_count(), 2u);
 }
 
 TEST_F(CheckCommandTest, BadUsageOrInputWritesNothingAndSaysWhatIsWrong) {

@@ -159,6 +159,44 @@ TEST_F(HistoryTest, AFileOfANewerProgramIsLeftAlone) {
     EXPECT_EQ(std::filesystem::file_size(file()), size);
 }
 
+TEST_F(HistoryTest, AFileOfVersionOneStepsToTwoWithEveryRowAndKeepsEachSitesLastCheck) {
+    {
+        auto history = open();
+        ASSERT_TRUE(history);
+        history->record_row(row_of("kept.example"), 1000);
+        ASSERT_TRUE(history->flush());
+    }
+    // The file as the first version left it: no table of checks.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(reinterpret_cast<const char*>(file().u8string().c_str()), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE checks; PRAGMA user_version=1", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    auto history = open();
+    ASSERT_TRUE(history);
+    EXPECT_EQ(query("PRAGMA user_version"), "2");
+    EXPECT_EQ(query("SELECT count(*) FROM sites WHERE site='http://kept.example/'"), "1");
+    EXPECT_FALSE(history->last_check("http://a.example/"));
+
+    history::CheckRecord check{.site = "http://a.example/", .status = "200", .status_code = 200,
+                               .final_url = "https://a.example/", .title = "<b>标题</b>", .program = "WordPress",
+                               .icp = "京ICP备12345678号", .police = "", .response_ms = 12, .checked_ms = 5000};
+    history->record_check(check);
+    check.status = "超时";
+    check.status_code = 0;
+    check.checked_ms = 6000;
+    history->record_check(check);
+    ASSERT_TRUE(history->flush());
+    const auto last = history->last_check("http://a.example/");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->status, "超时");
+    EXPECT_EQ(last->title, "<b>标题</b>");
+    EXPECT_EQ(last->checked_ms, 6000);
+    EXPECT_EQ(query("SELECT count(*) FROM checks"), "1");
+    ASSERT_TRUE(history->clear());
+    EXPECT_FALSE(history->last_check("http://a.example/"));
+}
+
 TEST_F(HistoryTest, ADamagedFileIsMovedAsideAndANewOneBegun) {
     std::ofstream(file(), std::ios::binary) << std::string(4096, '\x5A');
     history::OpenOutcome outcome{};

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "site_check/check_texts.h"
@@ -122,32 +124,43 @@ TEST(SiteChecker, RedirectsAreFollowedToTheirEndUpToFive) {
     EXPECT_EQ(checks.at(loop.url()).status, texts::TOO_MANY_REDIRECTS);
 }
 
-TEST(SiteChecker, OneConnectionAtATimeToAHostReusedForItsAddresses) {
-    // Each answer keeps its connection open: the whole list of one host goes over one
-    // connection, one request after another, while other hosts are checked beside it.
-    const auto keep_alive = [](const RecordedRequest&) {
-        Reply reply = Reply::status(200, "OK", {{"Content-Type", "text/html"}}, "<title>k</title>");
-        reply.bytes.replace(reply.bytes.find("Connection: close"), 17, "Connection: keep-alive");
-        reply.keep_alive = true;
-        reply.delay = std::chrono::milliseconds(20);
-        return reply;
+TEST(SiteChecker, OneConnectionAtATimeToAHostAndOneFetchForASite) {
+    // Several sites on one host (one address, several ports): their requests never overlap,
+    // while the other host's are made beside them. Each handler holds its request a while
+    // and counts how many of its host's are held at once.
+    struct Host {
+        std::atomic<int> held{0};
+        std::atomic<int> most{0};
     };
-    FakeHttpServer first(keep_alive, 2);
-    FakeHttpServer second(keep_alive, 3);
+    Host hosts[2];
+    const auto hold = [](Host& host) {
+        return [&host](const RecordedRequest&) {
+            const int now = ++host.held;
+            for (int seen = host.most; now > seen && !host.most.compare_exchange_weak(seen, now);) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            --host.held;
+            return Reply::text("<title>k</title>");
+        };
+    };
+    std::vector<std::unique_ptr<FakeHttpServer>> servers;
     std::vector<std::string> addresses;
-    for (int i = 0; i < 8; ++i) {
-        addresses.push_back(first.url("/p" + std::to_string(i)));
-        addresses.push_back(second.url("/p" + std::to_string(i)));
-    }
+    for (int i = 0; i < 4; ++i)
+        for (int h = 0; h < 2; ++h) {
+            servers.push_back(std::make_unique<FakeHttpServer>(hold(hosts[h]), 2 + h));
+            addresses.push_back(servers.back()->url("/a"));
+            addresses.push_back(servers.back()->url("/b")); // the same site: not fetched again
+        }
     site_check::CheckSettings settings;
     settings.concurrency = 16;
-    std::size_t answered = 0;
+    std::vector<std::string> statuses(addresses.size());
     site_check::SiteChecker checker(settings);
-    checker.run(addresses, [&](std::size_t, const SiteCheck& check) { answered += check.status == "200" ? 1 : 0; });
-    EXPECT_EQ(answered, addresses.size());
-    EXPECT_EQ(first.request_count(), 8u);
-    EXPECT_EQ(first.connection_count(), 1u);
-    EXPECT_EQ(second.connection_count(), 1u);
+    checker.run(addresses, [&](std::size_t index, const SiteCheck& check) { statuses[index] = check.status; });
+    EXPECT_EQ(statuses, std::vector<std::string>(addresses.size(), "200"));
+    for (const auto& server : servers)
+        EXPECT_EQ(server->request_count(), 1u);
+    EXPECT_EQ(hosts[0].most, 1);
+    EXPECT_EQ(hosts[1].most, 1);
 }
 
 TEST(SiteChecker, AStopEndsEveryTransferAtOnce) {

@@ -7,10 +7,12 @@
 #include <thread>
 
 #include "app/command/check_list.h"
+#include "app/command/command_history.h"
 #include "app/command/check_options.h"
 #include "app/startup/exit_codes.h"
 #include "platform/file_io.h"
 #include "platform/staged_file.h"
+#include "run/check_run.h"
 
 namespace app::command {
 
@@ -26,6 +28,7 @@ struct Progress {
     std::vector<std::optional<site_check::SiteCheck>> checks;
     std::size_t done = 0;
     std::size_t reachable = 0;
+    std::size_t remembered = 0;
     bool ended = false;
 };
 
@@ -35,7 +38,7 @@ std::string progress_text(std::size_t done, std::size_t all, std::size_t reachab
 
 } // namespace
 
-int check_command(const std::vector<std::string>& arguments, const CommandIo& io) {
+int check_command(const std::vector<std::string>& arguments, const AppConfig& config, const CommandIo& io) {
     std::string error;
     const std::optional<CheckOptions> read = read_check_options(arguments, error);
     if (!read) {
@@ -70,13 +73,16 @@ int check_command(const std::vector<std::string>& arguments, const CommandIo& io
     const std::size_t all = addresses->size();
     Progress progress;
     progress.checks.resize(all);
+    const std::shared_ptr<history::SiteHistory> history =
+        open_command_history(config.run.program_dir, [&](const std::string& line) { io.out << line << '\n'; });
     site_check::CheckSettings settings;
     settings.concurrency = options.concurrency;
-    site_check::SiteChecker checker(settings);
+    run::CheckRun checker(settings, history, options.recheck);
     std::thread worker([&] {
-        checker.run(*addresses, [&](std::size_t index, site_check::SiteCheck check) {
+        checker.run(*addresses, [&](std::size_t index, site_check::SiteCheck check, bool remembered) {
             const std::lock_guard lock(progress.mutex);
             progress.reachable += check.reachable() ? 1 : 0;
+            progress.remembered += remembered ? 1 : 0;
             progress.checks[index] = std::move(check);
             ++progress.done;
             progress.changed.notify_all();
@@ -113,6 +119,8 @@ int check_command(const std::vector<std::string>& arguments, const CommandIo& io
     worker.join();
     if (shown_width > 0)
         io.out << '\n';
+    if (history)
+        history->flush();
 
     std::vector<const site_check::SiteCheck*> checked;
     checked.reserve(progress.done);
@@ -127,8 +135,10 @@ int check_command(const std::vector<std::string>& arguments, const CommandIo& io
         return EXIT_OUTPUT;
     }
     io.out << "已写入 " << options.out << "：" << checked.size() << " 个网站，其中 " << progress.reachable
-           << " 个可访问\n"
-           << std::flush;
+           << " 个可访问";
+    if (progress.remembered > 0)
+        io.out << "；" << progress.remembered << " 个取自 7 天内的检测（重新检测用 --recheck）";
+    io.out << '\n' << std::flush;
     return stopped ? EXIT_STOPPED : EXIT_DONE;
 }
 

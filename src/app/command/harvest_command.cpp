@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/command/command_history.h"
 #include "app/command/command_output.h"
 #include "app/command/command_rows.h"
 #include "app/command/harvest_options.h"
@@ -69,24 +70,6 @@ int blocked_beyond_longest(const harvest::RunSettings& settings) {
     for (harvest::Millis wait = settings.first_back_off; wait < settings.longest_back_off; wait *= 2)
         ++doublings;
     return doublings + 2;
-}
-
-std::shared_ptr<history::SiteHistory> open_history(const std::string& folder, ProgressLines& lines) {
-    history::OpenOutcome outcome{};
-    std::string error;
-    std::shared_ptr<history::SiteHistory> history = history::SiteHistory::open(folder, outcome, error);
-    if (outcome == history::OpenOutcome::damaged) {
-        if (const auto aside = history::SiteHistory::move_aside_damaged(folder)) {
-            lines.say(text::ansi_to_utf8(results::program_files::history()) + " 已损坏，已改名为 " + text::ansi_to_utf8(*aside) +
-                      "，另建新的采集历史");
-            history = history::SiteHistory::open(folder, outcome, error);
-        }
-    }
-    if (outcome == history::OpenOutcome::newer_version)
-        lines.say(text::ansi_to_utf8(results::program_files::history()) + " 由较新版本的程序建立，本次运行不使用采集历史");
-    else if (!history)
-        lines.say("采集历史无法使用，本次运行不记录采集历史：" + error);
-    return history;
 }
 
 } // namespace
@@ -179,7 +162,7 @@ int harvest_command(const std::vector<std::string>& arguments, const AppConfig& 
         lines.say("长尾关键词 " + std::to_string(long_tail_count) + " 个");
         if (long_tail.empty())
             return finish();
-        history = open_history(config.run.program_dir, lines);
+        history = open_command_history(config.run.program_dir, [&](const std::string& line) { lines.say(line); });
         runs.emplace(context, rows);
         runs->set_history(history);
         runs->set_pages_text(std::to_string(options.pages));

@@ -76,7 +76,7 @@ int run_application(int argc, char** argv) {
                                     .terminal = platform::output_is_terminal(),
                                     .stop_requested = [] { return platform::stop_requested(); }};
         const int code = std::string_view(argv[1]) == "check"
-                             ? command::check_command(arguments, io)
+                             ? command::check_command(arguments, default_app_config(), io)
                              : command::harvest_command(arguments, default_app_config(), io);
         std::cout.flush();
         return code;
