@@ -108,6 +108,19 @@ TEST_F(HarvestCommandTest, EachOutputFormatHoldsTheRowsAndTheRowsFileIsGone) {
     EXPECT_NE(out.str().find(reinterpret_cast<const char*>(u8"新增 4")), std::string::npos) << out.str();
 }
 
+TEST_F(HarvestCommandTest, CheckAddsWhatEachHarvestedSiteIsToTheOutput) {
+    test_support::FakeHttpServer site(
+        [](const test_support::RecordedRequest&) { return Reply::text("<title>&lt;i&gt;home</title>"); }, 2);
+    engine.serve([&](const std::string&, int) { return result_page({site.host_port(), "127.0.0.3:1"}); });
+    write("k.txt", "k1\n");
+    ASSERT_EQ(run({"--long-tail", path("k.txt"), "--pages", "1", "--check", "--out", path("out.csv")}), 0) << err.str();
+    const std::string csv = read("out.csv");
+    EXPECT_NE(csv.find(reinterpret_cast<const char*>(u8",引擎,状态,网站标题,建站程序,备案号\r\n")), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",200,<i>home,,\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(reinterpret_cast<const char*>(u8",拒绝连接,,,\r\n")), std::string::npos) << csv;
+    EXPECT_EQ(site.request_count(), 1u);
+}
+
 TEST_F(HarvestCommandTest, BadUsageOrInputWritesNothingAndSaysWhatIsWrong) {
     write("k.txt", "k1\n");
     write("empty.txt", "\r\n  \r\n");

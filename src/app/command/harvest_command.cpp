@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/command/check_session.h"
 #include "app/command/command_history.h"
 #include "app/command/command_output.h"
 #include "app/command/command_rows.h"
@@ -240,7 +241,27 @@ int harvest_command(const std::vector<std::string>& arguments, const AppConfig& 
         lines.say("所有搜索引擎在最长等待之后仍要求验证，提前结束");
     if (code == EXIT_STOPPED)
         lines.say("已停止");
-    const std::string failure = write_output(rows.rows(), options.format, out_path);
+    // --check: what each harvested site is, before the output is written; a stop ends the
+    // check and writes the rows with the answers so far.
+    std::optional<CheckOutcome> checked;
+    std::vector<const site_check::SiteCheck*> row_checks;
+    if (options.check && code != EXIT_STOPPED && !rows.rows().empty()) {
+        std::vector<std::string> addresses;
+        addresses.reserve(rows.rows().size());
+        for (const results::ResultRow& row : rows.rows())
+            addresses.push_back(text::ansi_to_utf8(row.site_url));
+        if (!history)
+            history = open_command_history(config.run.program_dir, [&](const std::string& line) { lines.say(line); });
+        lines.say("检测采到的 " + std::to_string(addresses.size()) + " 个网站");
+        checked = run_check_session(addresses, {}, history, false, io);
+        if (history)
+            history->flush();
+        for (const auto& check : checked->checks)
+            row_checks.push_back(check ? &*check : nullptr);
+        if (checked->stopped)
+            code = EXIT_STOPPED;
+    }
+    const std::string failure = write_output(rows.rows(), options.format, out_path, checked ? &row_checks : nullptr);
     if (!failure.empty()) {
         lines.say("无法写入输出文件 " + options.out + "：" + failure + "；采到的网址留在 " + options.out + ".part");
         return EXIT_OUTPUT;

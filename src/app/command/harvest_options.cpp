@@ -81,6 +81,8 @@ std::optional<HarvestOptions> read_harvest_options(const std::vector<std::string
             options.letters = true;
         } else if (option == "--only-new") {
             options.only_new = true;
+        } else if (option == "--check") {
+            options.check = true;
         } else if (option == "--pages") {
             const auto text = value();
             if (!text)
@@ -183,6 +185,8 @@ std::string harvest_usage() {
            "  --out 文件         输出文件，格式由扩展名决定：.txt（同“保存”）、.csv、.xlsx、.jsonl（同“导出”）\n"
            "                     采到的网址随时写入输出文件旁的 文件.part；输出文件在结束时一次写成\n"
            "  --log 文件         进度和运行报告也写入此文件\n"
+           "  --check            写入输出文件之前检测采到的每个网站（同 siteharvest check），\n"
+           "                     .csv、.xlsx、.jsonl 在末尾加上 状态、网站标题、建站程序、备案号 四列\n"
            "  -h, --help         显示本说明\n"
            "\n"
            "退出码：0 完成；2 用法或输入有误，未写任何文件；3 输出文件无法写入；\n"

@@ -24,6 +24,7 @@ struct HarvestOptions {
     std::string out; // UTF-8 name
     OutputFormat format = OutputFormat::txt;
     std::string log{}; // UTF-8 name; empty: none
+    bool check = false; // --check: every harvested site checked before the output is written
     bool help = false;
 };
 
