@@ -211,7 +211,7 @@ void BM_CurlParallel(benchmark::State& state) {
             out << "url = \"" << address << "\"\noutput = \"/dev/null\"\n";
     }
     const std::string command = "curl --parallel --parallel-max " + std::to_string(CONCURRENCY) +
-                                " --noproxy '*' -s -K " + config;
+                                " --noproxy '*' --silent --no-progress-meter -K " + config + " >/dev/null 2>&1";
     for (auto _ : state)
         if (std::system(command.c_str()) != 0)
             state.SkipWithError("curl failed");
