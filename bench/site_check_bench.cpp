@@ -103,8 +103,11 @@ private:
     static void serve(int from, int to, std::chrono::milliseconds delay, int addresses_out) {
         more_files();
         const std::string page = home_page();
+        // Each site is checked once, so the answer closes its connection: the closing side
+        // keeps the port a while (TIME_WAIT), and that is better the server's side than the
+        // check's, whose ephemeral ports a long list would otherwise use up.
         const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
-                                   std::to_string(page.size()) + "\r\n\r\n" + page;
+                                   std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page;
         const int poller = epoll_create1(0);
         std::map<int, bool> listeners;
         std::string addresses;
@@ -167,11 +170,10 @@ private:
             while (!due.empty() && due.top().first <= Clock::now()) {
                 const int fd = due.top().second;
                 due.pop();
-                // Small enough for the socket's buffer: one write.
-                if (write(fd, answer.data(), answer.size()) < 0) {
-                    requests.erase(fd);
-                    close(fd);
-                }
+                // Small enough for the socket's buffer: one write, then the orderly close.
+                (void)!write(fd, answer.data(), answer.size());
+                requests.erase(fd);
+                close(fd);
             }
         }
     }
