@@ -1,9 +1,10 @@
 #include "app/command/check_session.h"
 
+#include <QThread>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include "run/check_run.h"
 
@@ -30,7 +31,9 @@ CheckOutcome run_check_session(const std::vector<std::string>& addresses, site_c
     std::condition_variable changed;
     bool ended = false;
     run::CheckRun checker(settings, std::move(history), recheck);
-    std::thread worker([&] {
+    // A thread of Qt's own: the check runs Qt code (QUrl, QRegularExpression), which keeps
+    // data per thread that a thread Qt did not start must not leave behind.
+    const std::unique_ptr<QThread> worker(QThread::create([&] {
         checker.run(addresses, [&](std::size_t index, site_check::SiteCheck check, bool remembered) {
             const std::lock_guard lock(mutex);
             outcome.reachable += check.reachable() ? 1 : 0;
@@ -42,7 +45,8 @@ CheckOutcome run_check_session(const std::vector<std::string>& addresses, site_c
         const std::lock_guard lock(mutex);
         ended = true;
         changed.notify_all();
-    });
+    }));
+    worker->start();
 
     std::size_t told = 0;
     std::size_t shown_width = 0;
@@ -67,7 +71,7 @@ CheckOutcome run_check_session(const std::vector<std::string>& addresses, site_c
             }
         }
     }
-    worker.join();
+    worker->wait();
     if (shown_width > 0)
         io.out << '\n';
     if (outcome.stopped)
