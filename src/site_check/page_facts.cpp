@@ -73,9 +73,9 @@ QString title_of(const QString& page) {
     if (!found.hasMatch())
         return {};
     QString text = decode_entities(found.captured(1)).simplified();
-    // No control characters in a cell or a line of output.
+    // No control characters (nor a stray byte-order mark) in a cell or a line of output.
     for (QChar& c : text)
-        if (c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter)
+        if (c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter || c == QChar::ByteOrderMark)
             c = QLatin1Char(' ');
     return text.simplified().left(TITLE_MOST);
 }

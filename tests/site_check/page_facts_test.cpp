@@ -32,6 +32,7 @@ TEST(PageFacts, TheTitleIsDecodedByTheCharsetTheAnswerOrThePageGives) {
              Case{"markup stays text", html_head, "<title>&lt;b&gt;x&lt;/b&gt; &amp; <b>y</b></title>",
                   "<b>x</b> & <b>y</b>"},
              Case{"spaces and lines folded", html_head, "<title>\n  A \t\r\n B &#x4E2D;&#25991;\n</title>", "A B 中文"},
+             Case{"a stray byte-order mark", html_head, "<title>\xEF\xBB\xBF x</title>", "x"},
              Case{"no title", html_head, "<html><body>x</body></html>", ""},
              Case{"a title never closed", html_head, "<title>never closed", ""},
          }) {
