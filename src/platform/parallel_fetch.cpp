@@ -195,7 +195,6 @@ void ParallelFetch::run(std::span<const FetchTarget> targets, const std::functio
 
     std::vector<std::unique_ptr<Transfer>> idle;
     std::unordered_set<Transfer*> live;
-    std::size_t under_way = 0;
 
     auto start = [&](std::size_t index) {
         std::unique_ptr<Transfer> transfer;
@@ -237,7 +236,6 @@ void ParallelFetch::run(std::span<const FetchTarget> targets, const std::functio
             return false;
         }
         live.insert(transfer.release()); // owned by `live` until it ends
-        ++under_way;
         return true;
     };
 
@@ -246,7 +244,6 @@ void ParallelFetch::run(std::span<const FetchTarget> targets, const std::functio
         std::unique_ptr<Transfer> transfer(owned);
         CURL* easy = transfer->easy;
         curl_multi_remove_handle(multi, easy);
-        --under_way;
         FetchedPage& page = transfer->page;
         // Reading stopped at the limit on purpose: the answer is as good as whole.
         if (code == CURLE_WRITE_ERROR && page.body_cut)
@@ -279,7 +276,7 @@ void ParallelFetch::run(std::span<const FetchTarget> targets, const std::functio
     };
 
     while (!state_->stopped) {
-        while (under_way < static_cast<std::size_t>(settings.concurrency) && !ready.empty()) {
+        while (live.size() < static_cast<std::size_t>(settings.concurrency) && !ready.empty()) {
             HostQueue& queue = queues[ready.front()];
             ready.pop_front();
             const std::size_t index = queue.targets[queue.next++];
@@ -293,7 +290,7 @@ void ParallelFetch::run(std::span<const FetchTarget> targets, const std::functio
                     ready.push_back(queue_of_target[index]);
             }
         }
-        if (under_way == 0 && ready.empty())
+        if (live.empty() && ready.empty())
             break;
         int running = 0;
         curl_multi_perform(multi, &running);
@@ -307,7 +304,7 @@ void ParallelFetch::run(std::span<const FetchTarget> targets, const std::functio
             if (state_->stopped)
                 break;
         }
-        if (state_->stopped || (under_way < static_cast<std::size_t>(settings.concurrency) && !ready.empty()))
+        if (state_->stopped || (live.size() < static_cast<std::size_t>(settings.concurrency) && !ready.empty()))
             continue;
         curl_multi_poll(multi, nullptr, 0, POLL_MS, nullptr);
     }

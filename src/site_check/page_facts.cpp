@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <utility>
+
 #include "page_reader/page_text.h"
 #include "site_check/site_programs.h"
 
@@ -21,6 +23,11 @@ std::string served_charset(std::string_view head) {
     return content_type.match(text).captured(1).toLower().toStdString();
 }
 
+// The named entities titles use.
+constexpr std::pair<const char*, char32_t> NAMED_ENTITIES[] = {
+    {"amp", '&'},     {"lt", '<'},       {"gt", '>'},       {"quot", '"'},     {"apos", '\''},
+    {"nbsp", ' '},    {"middot", 0xB7},  {"mdash", 0x2014}, {"ndash", 0x2013}, {"copy", 0xA9}};
+
 // The character an entity stands for; the entity itself when it is not one we know.
 QString decode_entities(const QString& text) {
     static const QRegularExpression entity(QStringLiteral(R"re(&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[a-zA-Z]{2,6});)re"));
@@ -36,26 +43,10 @@ QString decode_entities(const QString& text) {
             code = name.mid(2).toUInt(nullptr, 16);
         else if (name.startsWith(QLatin1Char('#')))
             code = name.mid(1).toUInt();
-        else if (name == QLatin1String("amp"))
-            code = '&';
-        else if (name == QLatin1String("lt"))
-            code = '<';
-        else if (name == QLatin1String("gt"))
-            code = '>';
-        else if (name == QLatin1String("quot"))
-            code = '"';
-        else if (name == QLatin1String("apos"))
-            code = '\'';
-        else if (name == QLatin1String("nbsp"))
-            code = ' ';
-        else if (name == QLatin1String("middot"))
-            code = 0xB7;
-        else if (name == QLatin1String("mdash"))
-            code = 0x2014;
-        else if (name == QLatin1String("ndash"))
-            code = 0x2013;
-        else if (name == QLatin1String("copy"))
-            code = 0xA9;
+        else
+            for (const auto& [known, character] : NAMED_ENTITIES)
+                if (name == QLatin1String(known))
+                    code = character;
         if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
             out += found.capturedView(0);
         else

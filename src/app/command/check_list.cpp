@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QString>
 
 #include "history/history_export.h"
 #include "page_reader/page_text.h"
@@ -15,16 +16,9 @@ namespace {
 
 constexpr std::string_view ADDRESS_COLUMN = "网址";
 
-bool ends_with_ignore_case(std::string_view name, std::string_view suffix) {
-    if (name.size() < suffix.size())
-        return false;
-    name.remove_prefix(name.size() - suffix.size());
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
-        if (c != suffix[i])
-            return false;
-    }
-    return true;
+bool ends_with_ignore_case(std::string_view name, const char* suffix) {
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
+        .endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
 }
 
 std::vector<std::string> lines_of(const std::string& utf8) {
