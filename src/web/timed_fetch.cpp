@@ -1,17 +1,13 @@
 #include "web/timed_fetch.h"
 
-#include <QThreadPool>
-
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <condition_variable>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <stop_token>
 
-#include "platform/thread_marks.h"
+#include "platform/worker_pool.h"
 #include "text/code_page.h"
 #include "web/answer_limits.h"
 #include "web/fetch_texts.h"
@@ -27,18 +23,12 @@ std::atomic<std::chrono::milliseconds::rep> default_limit_ms{60000};
 
 // The threads every fetch runs on. Starting a thread, and the first allocations in its
 // fresh allocator arena, cost more than a request to a nearby service, so a thread waits
-// a little for the next request before it ends. The pool lives as long as the process
-// and waits for its threads at the end; a request given up on is stopped by then.
-QThreadPool& fetch_threads() {
-    static QThreadPool pool;
-    static const bool configured = [] {
-        // A request given up on still holds its thread while it winds down: room enough
-        // that later fetches never queue behind such threads.
-        pool.setMaxThreadCount(64);
-        pool.setExpiryTimeout(2000);
-        return true;
-    }();
-    (void)configured;
+// a little for the next request before it ends. A request given up on still holds its
+// thread while it winds down: room enough that later fetches never queue behind such
+// threads. The pool ends with the program's static objects, once every request handed to
+// it has ended (one given up on is stopped by then) and its threads are joined.
+platform::WorkerPool& fetch_threads() {
+    static platform::WorkerPool pool(64, std::chrono::milliseconds(2000));
     return pool;
 }
 
@@ -92,15 +82,7 @@ RawAnswer fetch_in_time(const RawRequest& request, std::chrono::milliseconds tim
     // Taken before the request starts, so that a request ending at once still ends at or
     // after the start: a limit of 0 always times out.
     const Clock::time_point start = Clock::now();
-    QThreadPool& threads = fetch_threads();
-    // The task, and its copy of the job, made before the mark: a pool thread that is
-    // already waiting takes it through Qt's own queue.
-    std::function<void()> task = [job] {
-        platform::mark_received(&fetch_threads());
-        run_request(*job);
-    };
-    platform::mark_handed_over(&threads);
-    threads.start(std::move(task));
+    fetch_threads().start([job] { run_request(*job); });
     const Clock::time_point deadline = start + job->limit;
     // The caller's stop aborts the request through the job's own stop source.
     const std::stop_callback on_stop(stop, [job] { job->stop.request_stop(); });
@@ -155,7 +137,7 @@ void set_default_time_limit(std::chrono::milliseconds limit) {
 }
 
 bool wait_for_fetch_workers(std::chrono::milliseconds timeout) {
-    return fetch_threads().waitForDone(static_cast<int>(std::min<long long>(timeout.count(), INT_MAX)));
+    return fetch_threads().wait_idle(timeout);
 }
 
 } // namespace web
