@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "results/run_counts.h"
+
 namespace harvest {
 
 // One page that went wrong (GBK texts).
@@ -19,40 +21,21 @@ struct ReportProblem {
     std::string url;
 };
 
-// One engine's share of a run that asks several.
-struct EngineReport {
+// One engine's share of a run that asks several: its counts, then how it goes on.
+struct EngineReport : results::RunCounts {
     std::string name; // GBK
-    int keywords_done = 0;
-    int pages = 0;
-    int entries = 0;
-    int no_results = 0;
-    int unrecognised = 0;
-    int blocked = 0;
-    int failed = 0;
-    int any_layout_pages = 0;
-    int rows = 0;
-    int already_harvested = 0;
     int blocked_in_a_row = 0;
     int wait_seconds = 0;
     double interval_seconds = 0;
     bool finished = false;
 };
 
-struct RunReport {
+// A run's counts, then what it was asked and how it goes on.
+struct RunReport : results::RunCounts {
     inline static constexpr std::size_t PROBLEMS_KEPT = 20;
 
     long long serial = 0; // a later run has a greater serial
-    int keywords_done = 0;
     int keywords_total = 0;
-    int pages = 0; // result pages requested; each one fetched falls in one of the five classes below
-    int entries = 0;
-    int no_results = 0;
-    int unrecognised = 0;
-    int blocked = 0;
-    int failed = 0;
-    int any_layout_pages = 0;  // pages the engine's layout did not recognise, read without one
-    int rows = 0;              // rows this run listed
-    int already_harvested = 0; // sites left out as found by an earlier run
     bool only_new = false;     // the run leaves out what earlier runs found
     // The blocked pages since the last page that was not blocked (failed pages aside); with
     // several engines, the fewest of any engine.

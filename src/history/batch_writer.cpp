@@ -158,18 +158,18 @@ bool BatchWriter::apply(const Job& job) {
                 const auto id = run_ids_.find(it.key);
                 if (id == run_ids_.end())
                     return true; // its start was never written: nothing to complete
-                const RunRecord& run = it.run;
+                const results::RunCounts& counts = it.run.counts;
                 const bool ok = update_run_->bind(1, id->second)
-                                    .bind(2, run.ended_ms)
-                                    .bind(3, std::int64_t{run.keywords_done})
-                                    .bind(4, std::int64_t{run.pages_requested})
-                                    .bind(5, std::int64_t{run.entries})
-                                    .bind(6, std::int64_t{run.no_results})
-                                    .bind(7, std::int64_t{run.unrecognised})
-                                    .bind(8, std::int64_t{run.blocked})
-                                    .bind(9, std::int64_t{run.failed})
-                                    .bind(10, std::int64_t{run.rows})
-                                    .bind(11, std::int64_t{run.already_harvested})
+                                    .bind(2, it.run.ended_ms)
+                                    .bind(3, std::int64_t{counts.keywords_done})
+                                    .bind(4, std::int64_t{counts.pages})
+                                    .bind(5, std::int64_t{counts.entries})
+                                    .bind(6, std::int64_t{counts.no_results})
+                                    .bind(7, std::int64_t{counts.unrecognised})
+                                    .bind(8, std::int64_t{counts.blocked})
+                                    .bind(9, std::int64_t{counts.failed})
+                                    .bind(10, std::int64_t{counts.rows})
+                                    .bind(11, std::int64_t{counts.already_harvested})
                                     .run();
                 run_ids_.erase(id);
                 return ok;

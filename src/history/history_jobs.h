@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "results/result_row.h"
+#include "results/run_counts.h"
 
 namespace history {
 
@@ -17,15 +18,7 @@ struct RunRecord {
     std::string keywords{}; // CR LF lines
     int pages = 0;
     std::string engines{}; // the engines' names, "、" between them
-    int keywords_done = 0;
-    int pages_requested = 0;
-    int entries = 0;
-    int no_results = 0;
-    int unrecognised = 0;
-    int blocked = 0;
-    int failed = 0;
-    int rows = 0;
-    int already_harvested = 0;
+    results::RunCounts counts{}; // what it did (its pages as pages_requested)
 };
 
 // The last check of a site (UTF-8 texts).

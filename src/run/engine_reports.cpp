@@ -36,44 +36,29 @@ harvest::RunReport EngineReports::combined(const std::vector<std::string>& names
                                            const std::vector<harvest::RunReport>& reports) {
     harvest::RunReport sum;
     sum.finished = !reports.empty();
-    sum.keywords_done = reports.empty() ? 0 : reports.front().keywords_done;
+    // A keyword is done once every engine has done it.
+    int keywords_done = reports.empty() ? 0 : reports.front().keywords_done;
     sum.blocked_in_a_row = reports.empty() ? 0 : reports.front().blocked_in_a_row;
     std::vector<harvest::ReportProblem> problems;
     for (std::size_t i = 0; i < reports.size(); ++i) {
         const harvest::RunReport& report = reports[i];
+        const results::RunCounts& counts = report;
+        sum += counts;
+        keywords_done = std::min(keywords_done, report.keywords_done);
         sum.serial = std::max(sum.serial, report.serial);
-        // A keyword is done once every engine has done it.
-        sum.keywords_done = std::min(sum.keywords_done, report.keywords_done);
         sum.keywords_total = std::max(sum.keywords_total, report.keywords_total);
-        sum.pages += report.pages;
-        sum.entries += report.entries;
-        sum.no_results += report.no_results;
-        sum.unrecognised += report.unrecognised;
-        sum.blocked += report.blocked;
-        sum.failed += report.failed;
-        sum.any_layout_pages += report.any_layout_pages;
-        sum.rows += report.rows;
-        sum.already_harvested += report.already_harvested;
         sum.blocked_in_a_row = std::min(sum.blocked_in_a_row, report.blocked_in_a_row);
         sum.only_new = sum.only_new || report.only_new;
         sum.wait_seconds = std::max(sum.wait_seconds, report.wait_seconds);
         sum.interval_seconds = std::max(sum.interval_seconds, report.interval_seconds);
         sum.finished = sum.finished && report.finished;
-        sum.engines.push_back({.name = names[i],
-                               .keywords_done = report.keywords_done,
-                               .pages = report.pages,
-                               .entries = report.entries,
-                               .no_results = report.no_results,
-                               .unrecognised = report.unrecognised,
-                               .blocked = report.blocked,
-                               .failed = report.failed,
-                               .any_layout_pages = report.any_layout_pages,
-                               .rows = report.rows,
-                               .already_harvested = report.already_harvested,
-                               .blocked_in_a_row = report.blocked_in_a_row,
-                               .wait_seconds = report.wait_seconds,
-                               .interval_seconds = report.interval_seconds,
-                               .finished = report.finished});
+        harvest::EngineReport& engine = sum.engines.emplace_back();
+        static_cast<results::RunCounts&>(engine) = counts;
+        engine.name = names[i];
+        engine.blocked_in_a_row = report.blocked_in_a_row;
+        engine.wait_seconds = report.wait_seconds;
+        engine.interval_seconds = report.interval_seconds;
+        engine.finished = report.finished;
         for (harvest::ReportProblem problem : report.problems) {
             problem.reason = names[i] + " " + problem.reason;
             problems.push_back(std::move(problem));
@@ -85,6 +70,7 @@ harvest::RunReport EngineReports::combined(const std::vector<std::string>& names
     if (problems.size() > harvest::RunReport::PROBLEMS_KEPT)
         problems.resize(harvest::RunReport::PROBLEMS_KEPT);
     sum.problems.assign(problems.begin(), problems.end());
+    sum.keywords_done = keywords_done;
     return sum;
 }
 

@@ -30,15 +30,7 @@ void RunMemory::keep_pace(const std::string& short_name, const harvest::SessionP
 
 void RunMemory::run_ended(const harvest::RunReport& report) {
     record_.ended_ms = history::now_ms();
-    record_.keywords_done = report.keywords_done;
-    record_.pages_requested = report.pages;
-    record_.entries = report.entries;
-    record_.no_results = report.no_results;
-    record_.unrecognised = report.unrecognised;
-    record_.blocked = report.blocked;
-    record_.failed = report.failed;
-    record_.rows = report.rows;
-    record_.already_harvested = report.already_harvested;
+    record_.counts = report;
     history_->end_run(key_, record_);
 }
 

@@ -81,12 +81,12 @@ TEST_F(HistoryTest, KeepsEachRunWithWhatItWasAskedAndItsCounts) {
             {.started_ms = 100, .keywords = gbk(u8"甲\r\n乙"), .pages = 3, .engines = gbk(u8"百度、搜狗")});
         history->end_run(key, {.started_ms = 100,
                                .ended_ms = 900,
-                               .keywords_done = 2,
-                               .pages_requested = 6,
-                               .entries = 5,
-                               .blocked = 1,
-                               .rows = 40,
-                               .already_harvested = 7});
+                               .counts = {.keywords_done = 2,
+                                          .pages = 6,
+                                          .entries = 5,
+                                          .blocked = 1,
+                                          .rows = 40,
+                                          .already_harvested = 7}});
     } // closing writes what is queued
     EXPECT_EQ(query("SELECT started || '|' || ended || '|' || keywords || '|' || pages || '|' || engines || '|' || "
                     "keywords_done || '|' || pages_requested || '|' || entries || '|' || blocked || '|' || rows "
@@ -186,6 +186,7 @@ TEST_F(HistoryTest, AFileOfVersionOneStepsToTwoWithEveryRowAndKeepsEachSitesLast
     check.status_code = 0;
     check.checked_ms = 6000;
     history->record_check(check);
+    history->record_row(row_of("a.example"), 7000);
     ASSERT_TRUE(history->flush());
     const auto last = history->last_check("http://a.example/");
     ASSERT_TRUE(last);
@@ -193,6 +194,14 @@ TEST_F(HistoryTest, AFileOfVersionOneStepsToTwoWithEveryRowAndKeepsEachSitesLast
     EXPECT_EQ(last->title, "<b>标题</b>");
     EXPECT_EQ(last->checked_ms, 6000);
     EXPECT_EQ(query("SELECT count(*) FROM checks"), "1");
+    // Each site goes with its last check, if it has one, to the history's export.
+    const auto sites = sites_of(*history);
+    ASSERT_EQ(sites.size(), 2u);
+    ASSERT_TRUE(sites[0].check);
+    EXPECT_EQ(sites[0].check->status, gbk(u8"超时"));
+    EXPECT_EQ(sites[0].check->title, gbk(u8"<b>标题</b>"));
+    EXPECT_FALSE(sites[0].check->reachable);
+    EXPECT_FALSE(sites[1].check);
     ASSERT_TRUE(history->clear());
     EXPECT_FALSE(history->last_check("http://a.example/"));
 }
