@@ -100,7 +100,11 @@ void RunController::search(SearchRequest request) {
                 }
                 // The run's last call: once the UI thread has made it, it has made every
                 // other call of the run.
-                platform::post_call(receiver_.get(), [ended] { ended->finished = true; });
+                platform::post_call(receiver_.get(), [this, ended] {
+                    ended->finished = true;
+                    if (live_runs() == 0)
+                        emit runs_ended();
+                });
             });
     } catch (const std::system_error&) {
         return; // no thread: no run

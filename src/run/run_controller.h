@@ -96,6 +96,8 @@ signals:
     void progress_maximum_changed(int maximum); // 进度条1's maximum
     void progress_filled();                     // 进度条1 shows full
     void report_changed(const harvest::RunReport& report);
+    // The last run alive has made its last call: live_runs() is 0.
+    void runs_ended();
 
 private:
     class Link;
