@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "history/history_texts.h"
+#include "results/check_columns.h"
 #include "results/export_stream.h"
 
 namespace history {
@@ -32,8 +33,10 @@ std::string utc_text(std::int64_t ms) {
 
 results::ExportOutcome export_history(SiteHistory& history, results::ExportFormat format, std::string_view gbk_target,
                                       const results::ExportProgress& progress) {
-    results::ExportStream stream(format, gbk_target,
-                                 {history_texts::first_seen(), history_texts::last_seen(), history_texts::times()});
+    std::vector<std::string> headers{history_texts::first_seen(), history_texts::last_seen(), history_texts::times()};
+    for (std::string& header : results::check_headers())
+        headers.push_back(std::move(header));
+    results::ExportStream stream(format, gbk_target, std::move(headers));
     std::size_t done = 0;
     bool cancelled = false;
     bool written = true;
@@ -49,10 +52,12 @@ results::ExportOutcome export_history(SiteHistory& history, results::ExportForma
     const bool read = history.for_each_site([&](const SiteRecord& site) {
         text_of(site.first_seen_ms, first_second, first);
         text_of(site.last_seen_ms, last_second, last);
-        const std::array<results::Cell, 3> extra{
+        const auto check = results::check_export_cells(site.check ? &*site.check : nullptr);
+        const std::array<results::Cell, 3 + results::CHECK_COLUMN_COUNT> extra{
             results::Cell{.kind = results::CellKind::text, .text = first},
             results::Cell{.kind = results::CellKind::text, .text = last},
-            results::Cell{.kind = results::CellKind::count, .count = static_cast<int>(site.times)}};
+            results::Cell{.kind = results::CellKind::count, .count = static_cast<int>(site.times)},
+            check[0], check[1], check[2], check[3]};
         if (!stream.add(site.row, site.domain, extra)) {
             written = false;
             return false;

@@ -275,7 +275,9 @@ bool SiteHistory::for_each_site(const std::function<bool(const SiteRecord&)>& ea
     if (!db)
         return false;
     const std::unique_ptr<Statement> query =
-        db->prepare("SELECT site, domain, title, keyword, page, rank, engine, first_seen, last_seen, times FROM sites");
+        db->prepare("SELECT s.site, s.domain, s.title, s.keyword, s.page, s.rank, s.engine, s.first_seen, s.last_seen, "
+                    "s.times, c.checked IS NOT NULL, c.status, c.title, c.program, c.icp, c.status_code "
+                    "FROM sites s LEFT JOIN checks c ON c.site = s.site ORDER BY s.site");
     if (!query)
         return false;
     // Most texts are ASCII, the same in both encodings; a row's keyword is often the one
@@ -302,6 +304,16 @@ bool SiteHistory::for_each_site(const std::function<bool(const SiteRecord&)>& ea
         record.first_seen_ms = query->column_int(7);
         record.last_seen_ms = query->column_int(8);
         record.times = query->column_int(9);
+        if (query->column_int(10) != 0) {
+            results::CheckCells& check = record.check ? *record.check : record.check.emplace();
+            gbk_of(query->column_text(11), check.status);
+            gbk_of(query->column_text(12), check.title);
+            gbk_of(query->column_text(13), check.program);
+            gbk_of(query->column_text(14), check.icp);
+            check.reachable = query->column_int(15) == 200;
+        } else {
+            record.check.reset();
+        }
         if (!each(record))
             return true;
     }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "history/history_jobs.h"
+#include "results/check_columns.h"
 #include "results/result_row.h"
 
 namespace history {
@@ -42,6 +43,7 @@ struct SiteRecord {
     std::int64_t first_seen_ms = 0;
     std::int64_t last_seen_ms = 0;
     std::int64_t times = 0;
+    std::optional<results::CheckCells> check; // the site's last check, if it has one (GBK)
 };
 
 enum class OpenOutcome {

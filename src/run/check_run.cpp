@@ -1,5 +1,7 @@
 #include "run/check_run.h"
 
+#include "text/code_page.h"
+
 namespace run {
 
 namespace {
@@ -34,6 +36,14 @@ history::CheckRecord to_record(const site_check::SiteCheck& check) {
 }
 
 } // namespace
+
+results::CheckCells check_cells(const site_check::SiteCheck& check) {
+    return {.status = text::utf8_to_ansi(check.status),
+            .title = text::utf8_to_ansi(check.title),
+            .program = text::utf8_to_ansi(check.program),
+            .icp = text::utf8_to_ansi(check.icp),
+            .reachable = check.reachable()};
+}
 
 CheckRun::CheckRun(site_check::CheckSettings settings, std::shared_ptr<history::SiteHistory> history, bool recheck)
     : checker_(settings), history_(std::move(history)), recheck_(recheck) {}

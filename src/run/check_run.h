@@ -13,12 +13,16 @@
 #include <vector>
 
 #include "history/site_history.h"
+#include "results/check_columns.h"
 #include "site_check/site_checker.h"
 
 namespace run {
 
 // How long a check stands before the site is fetched again.
 inline constexpr std::chrono::hours CHECK_KEPT_FOR{24 * 7};
+
+// What the result list and the exports show of a check (GBK).
+results::CheckCells check_cells(const site_check::SiteCheck& check);
 
 class CheckRun {
 public:

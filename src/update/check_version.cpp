@@ -25,14 +25,18 @@ void check_version(VersionView& view, const std::string& fetched) {
     view.set_latest_version(fetched);
     // A check that could not run (no answer, or an empty one) says nothing about the
     // user's version, so it asks nothing either.
-    if (!fetched.empty() && view.latest_version() != view.current_version()) {
-        if (view.ask_to_update()) {
+    if (fetched.empty() || view.latest_version() == view.current_version()) {
+        view.stop_version_timer();
+        return;
+    }
+    view.ask_to_update([&view](bool yes) {
+        if (yes) {
             view.open_home_page_and_quit();
             return;
         }
         view.grey_latest_version();
-    }
-    view.stop_version_timer();
+        view.stop_version_timer();
+    });
 }
 
 } // namespace update

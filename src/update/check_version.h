@@ -2,6 +2,7 @@
 
 // The start-up comparison of the tool's own version with the published one.
 
+#include <functional>
 #include <stop_token>
 #include <string>
 
@@ -14,7 +15,8 @@ public:
     virtual void set_latest_version(const std::string& text) = 0; // caption of 标签8 (GBK)
     virtual std::string latest_version() const = 0;               // caption of 标签8 read back
     virtual std::string current_version() const = 0;              // caption of 标签6
-    virtual bool ask_to_update() = 0;                             // the Yes/No prompt; true for Yes
+    // The Yes/No prompt, answered later: `answered(true)` for Yes.
+    virtual void ask_to_update(std::function<void(bool yes)> answered) = 0;
     virtual void open_home_page_and_quit() = 0;                   // after Yes
     virtual void grey_latest_version() = 0;                       // disables 标签8
     virtual void stop_version_timer() = 0;                        // period of 时钟1 to 0
@@ -31,7 +33,7 @@ std::string fetch_published_version(const std::string& version_url, std::stop_to
 
 // On the UI thread, with what fetch_published_version gave: shows the published version
 // and offers the update when it differs from ours. Without a text 标签8 stays empty and
-// nothing is asked.
+// nothing is asked. The view must live until its question is answered.
 void check_version(VersionView& view, const std::string& published);
 
 } // namespace update

@@ -1,14 +1,11 @@
 // The history across runs in the window: 只采新网址, the report's count, the list's menu
 // commands on the history, and a history the window cannot use.
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeView>
@@ -71,21 +68,6 @@ protected:
             sites.push_back(row.site_url);
         return sites;
     }
-
-    void menu_command(const char* name) {
-        QTreeView& view = window().result_view();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), view.viewport()->mapToGlobal(QPoint(10, 10)));
-        QApplication::sendEvent(view.viewport(), &event);
-        auto* menu = view.findChild<QMenu*>(QStringLiteral("超级列表框1_菜单"));
-        ASSERT_NE(menu, nullptr);
-        for (QAction* action : menu->actions())
-            if (action->text() == QString::fromUtf8(name)) {
-                menu->hide();
-                action->trigger();
-                return;
-            }
-        FAIL() << "no menu item " << name;
-    }
 };
 
 TEST_F(HistoryWindowTest, TheCheckBoxSitsBelowTheEngineChoiceOffByDefault) {
@@ -137,14 +119,16 @@ TEST_F(HistoryWindowTest, TheMenuExportsTheHistoryAndClearsItAfterAsking) {
     const QString path = directory.filePath(QStringLiteral("history.csv"));
     app::export_seam::set_next_choice(app::ExportChoice{path, results::ExportFormat::csv_utf8});
     menu_command(u8s(u8"导出采集历史…"));
+    ASSERT_TRUE(exports_ended());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString exported = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(exported.startsWith(QString::fromUtf8(u8s(
-        u8"\uFEFF序号,网址,标题,关键词,页码,排名,链接,域名,引擎,首次采集时间(UTC),最后采集时间(UTC),采集次数\r\n"))))
+        u8"\uFEFF序号,网址,标题,关键词,页码,排名,链接,域名,引擎,首次采集时间(UTC),最后采集时间(UTC),采集次数,"
+        u8"状态,网站标题,建站程序,备案号\r\n"))))
         << exported.toStdString();
     EXPECT_TRUE(exported.contains(QStringLiteral(",http://a.example/,"))) << exported.toStdString();
-    EXPECT_TRUE(exported.endsWith(QStringLiteral(",1\r\n"))) << exported.toStdString();
+    EXPECT_TRUE(exported.endsWith(QStringLiteral(",1,,,,\r\n"))) << exported.toStdString();
 
     seam::set_next_answer(app::MessageAnswer::no);
     menu_command(u8s(u8"清空采集历史…"));
@@ -152,6 +136,8 @@ TEST_F(HistoryWindowTest, TheMenuExportsTheHistoryAndClearsItAfterAsking) {
     seam::set_next_answer(app::MessageAnswer::yes);
     seam::set_next_answer(app::MessageAnswer::ok);
     menu_command(u8s(u8"清空采集历史…"));
+    // Emptied on a thread of its own, then told.
+    ASSERT_TRUE(app_test::pump_until([] { return seam::pending_answers() == 0; }));
     EXPECT_FALSE(window().history()->known_before("http://a.example/", history::now_ms() + 1));
     EXPECT_EQ(seam::last_shown().text, QString::fromUtf8(u8s(u8"采集历史已清空。")));
 }

@@ -2,14 +2,15 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextDocument>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "opened_urls.h"
 #include "support/gbk_literal.h"
+#include "support/pump_until.h"
 
 namespace {
 
@@ -86,22 +87,20 @@ TEST(NotesWindow, TooltipNamesTheProgramFolderAsPlainText) {
     EXPECT_EQ(shown.toPlainText(), QStringLiteral("排除网址.txt 和搜索结果保存在：/home/李/<b>x</b>"));
 }
 
-TEST(NotesWindow, ShowsModallyAndReturnsWhenClosed) {
+TEST(NotesWindow, OpensModallyWithoutWaitingAndGoesWhenClosed) {
     OpenedUrls opened;
     QWidget main_window;
     main_window.show();
-    bool was_modal = false;
-    QTimer::singleShot(0, [&] {
-        auto* notes = qobject_cast<app::NotesWindow*>(QApplication::activeModalWidget());
-        ASSERT_NE(notes, nullptr);
-        was_modal = notes->isModal() && notes->windowModality() == Qt::ApplicationModal;
-        child<QPushButton>(*notes, "按钮2")->click();
-        notes->close();
-    });
     app::show_notes_window(&main_window, "http://home.test/", "http://list.test/", "/tmp");
-    EXPECT_TRUE(was_modal);
+    const QPointer<app::NotesWindow> notes = qobject_cast<app::NotesWindow*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(notes);
+    EXPECT_TRUE(notes->isModal());
+    EXPECT_EQ(notes->windowModality(), Qt::ApplicationModal);
+    child<QPushButton>(*notes, "按钮2")->click();
+    notes->close();
     ASSERT_EQ(opened.urls.size(), 1);
     EXPECT_EQ(opened.urls[0], QStringLiteral("http://home.test/"));
+    EXPECT_TRUE(test_support::pump_until([&] { return notes.isNull(); }));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

@@ -8,12 +8,17 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "app/result_list/export_command.h"
 #include "app/window/message_box.h"
@@ -233,6 +238,7 @@ TEST_F(ResultListCommands, ExportsTheListWithoutChangingAnything) {
             directory.filePath(via == Via::menu ? QStringLiteral("menu.csv") : QStringLiteral("key.csv"));
         app::export_seam::set_next_choice(app::ExportChoice{path, results::ExportFormat::csv_gbk});
         run(export_rows, via);
+        ASSERT_TRUE(exports_ended());
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll().toStdString(), gbk(u8"序号,网址,标题,关键词,页码,排名,链接,域名,引擎\r\n0,http://"
@@ -261,6 +267,7 @@ TEST_F(ResultListCommands, AFailedExportNamesTheFileAndTheReason) {
     app::export_seam::set_next_choice(app::ExportChoice{path, results::ExportFormat::xlsx});
     seam::set_next_answer(app::MessageAnswer::ok);
     run(export_rows, Via::shortcut);
+    ASSERT_TRUE(exports_ended());
     ASSERT_EQ(seam::shown_count(), 1);
     EXPECT_FALSE(seam::last_shown().yes_no);
     EXPECT_TRUE(seam::last_shown().text.startsWith(QStringLiteral("导出失败：")));
@@ -269,23 +276,52 @@ TEST_F(ResultListCommands, AFailedExportNamesTheFileAndTheReason) {
     EXPECT_EQ(QDir(directory.path()).entryList(QDir::Files), QStringList{QStringLiteral("plain-file")});
 }
 
-TEST_F(ResultListCommands, CancellingTheProgressLeavesNoFile) {
-    std::vector<std::pair<std::string, std::string>> rows;
-    for (int i = 0; i < 20000; ++i)
-        rows.push_back({"http://site" + std::to_string(i) + ".com/", "t"});
-    add_rows(rows);
-    const QString path = directory.filePath(QStringLiteral("big.jsonl"));
+TEST_F(ResultListCommands, CancellingTheProgressStopsTheWritingThread) {
+    // The writing goes on until its progress is refused: the Cancel reaches its thread.
+    std::atomic<bool> refused{false};
     int steps = 0;
     app::export_seam::set_progress_hook([&](QProgressDialog& progress) {
         if (++steps == 2)
             progress.cancel();
     });
-    app::export_seam::set_next_choice(app::ExportChoice{path, results::ExportFormat::json_lines});
-    run(export_rows, Via::shortcut);
-    EXPECT_EQ(steps, 2);
-    EXPECT_TRUE(QDir(directory.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    app::export_seam::set_next_choice(
+        app::ExportChoice{directory.filePath(QStringLiteral("big.jsonl")), results::ExportFormat::json_lines});
+    app::export_with_dialogs(&window(), directory.path().toStdString(), "caption", "stem", 0,
+                             [&](results::ExportFormat, const std::string&, const results::ExportProgress& progress) {
+                                 results::ExportOutcome outcome;
+                                 for (std::size_t done = 1; !refused; ++done) {
+                                     refused = !progress(done);
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                 }
+                                 outcome.cancelled = true;
+                                 return outcome;
+                             });
+    ASSERT_TRUE(exports_ended());
+    EXPECT_TRUE(refused);
+    EXPECT_GE(steps, 2);
     EXPECT_EQ(seam::shown_count(), 0);
-    EXPECT_EQ(window().results().row_count(), 20000);
+}
+
+TEST_F(ResultListCommands, TheWindowTakesInputWhileAnExportWrites) {
+    std::atomic<bool> go_on{false};
+    app::export_seam::set_next_choice(
+        app::ExportChoice{directory.filePath(QStringLiteral("slow.csv")), results::ExportFormat::csv_utf8});
+    app::export_with_dialogs(&window(), directory.path().toStdString(), "caption", "stem", 0,
+                             [&](results::ExportFormat, const std::string&, const results::ExportProgress& progress) {
+                                 while (!go_on)
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                 progress(1);
+                                 results::ExportOutcome outcome;
+                                 outcome.written = true;
+                                 return outcome;
+                             });
+    EXPECT_EQ(app::export_seam::running(), 1);
+    window().long_tail_box().setFocus();
+    QTest::keyClicks(&window().long_tail_box(), QStringLiteral("abc"));
+    EXPECT_EQ(window().long_tail_box().toPlainText(), QStringLiteral("abc"));
+    go_on = true;
+    ASSERT_TRUE(exports_ended());
+    EXPECT_EQ(seam::shown_count(), 0);
 }
 
 } // namespace

@@ -4,9 +4,14 @@
 // pointed at a loopback search service and a temporary program directory.
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/result_list/export_command.h"
 #include "app/window/main_window.h"
 #include "support/fake_engine.h"
 #include "support/fake_http_server.h"
@@ -83,6 +89,27 @@ protected:
     void serve(test_support::FakeEngine::Pages answer) { engine.serve(std::move(answer)); }
 
     void click(const char* name) { control<QAbstractButton>(window(), name).click(); }
+
+    // Right click in the result list, then the item of that name (UTF-8) in its menu.
+    void menu_command(const char* name) {
+        QTreeView& view = window().result_view();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), view.viewport()->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(view.viewport(), &event);
+        auto* menu = view.findChild<QMenu*>(QStringLiteral("超级列表框1_菜单"));
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions())
+            if (action->text() == QString::fromUtf8(name)) {
+                menu->hide();
+                action->trigger();
+                return;
+            }
+        FAIL() << "no menu item " << name;
+    }
+
+    // Exports write on threads of their own: the files are whole once these have ended.
+    static bool exports_ended() {
+        return pump_until([] { return app::export_seam::running() == 0; });
+    }
 
     static bool runs_ended(app::MainWindow& window) {
         return pump_until([&] { return window.runs().live_runs() == 0; });

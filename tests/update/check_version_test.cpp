@@ -25,9 +25,9 @@ public:
     void set_latest_version(const std::string& text) override { latest = text; }
     std::string latest_version() const override { return latest; }
     std::string current_version() const override { return current; }
-    bool ask_to_update() override {
+    void ask_to_update(std::function<void(bool)> answered) override {
         ++asked;
-        return answer_yes;
+        answered(answer_yes);
     }
     void open_home_page_and_quit() override { opened_home = true; }
     void grey_latest_version() override { greyed = true; }

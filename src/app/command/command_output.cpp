@@ -1,11 +1,10 @@
 #include "app/command/command_output.h"
 
-#include <array>
-
 #include "platform/staged_file.h"
+#include "results/checked_export.h"
 #include "results/domain_keys.h"
 #include "results/export_rows.h"
-#include "results/export_stream.h"
+#include "run/check_run.h"
 #include "text/code_page.h"
 
 namespace app::command {
@@ -38,23 +37,14 @@ std::string write_output(const std::vector<results::ResultRow>& rows, OutputForm
                                                                           : results::ExportFormat::json_lines;
     const results::DomainKeys keys;
     if (checks) {
-        results::ExportStream stream(exported, gbk_path,
-                                     {text::utf8_to_ansi("状态"), text::utf8_to_ansi("网站标题"),
-                                      text::utf8_to_ansi("建站程序"), text::utf8_to_ansi("备案号")});
-        std::string host;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const site_check::SiteCheck* check = i < checks->size() ? (*checks)[i] : nullptr;
-            const std::array<std::string, 4> texts =
-                check ? std::array<std::string, 4>{text::utf8_to_ansi(check->status), text::utf8_to_ansi(check->title),
-                                                   text::utf8_to_ansi(check->program), text::utf8_to_ansi(check->icp)}
-                      : std::array<std::string, 4>{};
-            std::array<results::Cell, 4> cells{};
-            for (std::size_t c = 0; c < cells.size(); ++c)
-                cells[c] = {.kind = results::CellKind::text, .text = texts[c]};
-            if (!stream.add(rows[i], keys.domain_key(rows[i].site_url, host), cells))
-                break;
-        }
-        const results::ExportOutcome outcome = stream.finish();
+        // The texts of each row's check, found by the row's place.
+        std::vector<results::CheckCells> cells(rows.size());
+        for (std::size_t i = 0; i < rows.size() && i < checks->size(); ++i)
+            if ((*checks)[i])
+                cells[i] = run::check_cells(*(*checks)[i]);
+        const results::ExportOutcome outcome = results::export_checked_rows(
+            rows, [&](const results::ResultRow& row) { return &cells[static_cast<std::size_t>(&row - rows.data())]; },
+            exported, gbk_path, keys);
         return outcome.written ? std::string() : failure_text(outcome.error);
     }
     const results::ExportOutcome outcome = results::export_rows(rows, exported, gbk_path, keys);

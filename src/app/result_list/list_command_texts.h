@@ -16,6 +16,9 @@ SITEHARVEST_GBK_TEXT(deduplicate_by_domain, u8"按主域名去重复")
 SITEHARVEST_GBK_TEXT(open_folder, u8"打开文件夹")
 SITEHARVEST_GBK_TEXT(export_history, u8"导出采集历史…")
 SITEHARVEST_GBK_TEXT(clear_history, u8"清空采集历史…")
+SITEHARVEST_GBK_TEXT(check_sites, u8"检测网站")
+SITEHARVEST_GBK_TEXT(recheck_sites, u8"重新检测")
+SITEHARVEST_GBK_TEXT(keep_reachable, u8"仅保留可访问网站")
 
 // Before opening many addresses at once: the count goes between the two parts.
 SITEHARVEST_GBK_TEXT(open_many_before, u8"将在浏览器中打开 ")

@@ -12,6 +12,7 @@
 
 #include "app/result_list/export_command.h"
 #include "app/result_list/history_commands.h"
+#include "app/result_list/list_check.h"
 #include "app/result_list/list_command_texts.h"
 #include "app/result_list/tool_texts.h"
 #include "app/window/gbk_qstring.h"
@@ -71,18 +72,24 @@ QString whole_rows_text(const ResultListModel& list, const std::vector<int>& row
 }
 
 void open_addresses(QWidget* parent, const ResultListModel& list, const std::vector<int>& rows) {
-    if (rows.size() > open_without_asking) {
-        const QString question = gbk_to_qstring(texts::open_many_before()) + QString::number(rows.size()) +
-                                 gbk_to_qstring(texts::open_many_after());
-        if (!ask_yes_no(parent, gbk_to_qstring(tool_texts::information_caption()), question))
-            return;
-    }
-    // Copies first: a harvest may add rows while a browser starts.
+    // Copies first: a harvest may add rows while the question is open or a browser starts.
     std::vector<std::string> addresses;
     for (int row : rows)
         addresses.push_back(list.row(row).site_url);
-    for (const auto& address : addresses)
-        platform::open_with_shell(address);
+    const auto open_all = [addresses = std::move(addresses)] {
+        for (const auto& address : addresses)
+            platform::open_with_shell(address);
+    };
+    if (rows.size() <= open_without_asking) {
+        open_all();
+        return;
+    }
+    const QString question = gbk_to_qstring(texts::open_many_before()) + QString::number(rows.size()) +
+                             gbk_to_qstring(texts::open_many_after());
+    ask_yes_no(parent, gbk_to_qstring(tool_texts::information_caption()), question, [open_all](bool yes) {
+        if (yes)
+            open_all();
+    });
 }
 
 void install_result_list_commands(MainWindow& window) {
@@ -91,11 +98,12 @@ void install_result_list_commands(MainWindow& window) {
     auto* menu = new QMenu(&view);
     menu->setObjectName(QStringLiteral("超级列表框1_菜单"));
     // The system's suffix list, read on first use rather than at every start.
-    const auto loaded = std::make_shared<std::unique_ptr<results::DomainKeys>>();
-    const auto keys = [loaded]() -> const results::DomainKeys& {
+    // Shared with the exports under way, whose threads may outlive the menu.
+    const auto loaded = std::make_shared<std::shared_ptr<const results::DomainKeys>>();
+    const auto keys = [loaded] {
         if (!*loaded)
-            *loaded = std::make_unique<results::DomainKeys>();
-        return **loaded;
+            *loaded = std::make_shared<const results::DomainKeys>();
+        return *loaded;
     };
 
     QObject::connect(add_command(view, *menu, texts::copy_addresses(), {QKeySequence(Qt::CTRL | Qt::Key_C)}),
@@ -117,7 +125,9 @@ void install_result_list_commands(MainWindow& window) {
     menu->addSeparator();
     QObject::connect(add_command(view, *menu, texts::export_rows(), {QKeySequence(Qt::CTRL | Qt::Key_E)}),
                      &QAction::triggered, &view, [&window, &list, keys] {
-                         export_results(&window, list.rows(), window.config().run.program_dir, keys());
+                         // A snapshot of the checks too: answers go on arriving while the file is written.
+                         export_results(&window, list.rows(), window.config().run.program_dir, keys(),
+                                        list.checks_shown() ? std::optional(list.checks()) : std::nullopt);
                      });
     QObject::connect(add_command(view, *menu, texts::export_history(), {}), &QAction::triggered, &view,
                      [&window] { export_history_command(window); });
@@ -127,11 +137,42 @@ void install_result_list_commands(MainWindow& window) {
     // Like Deduplicate: nothing shown, neither 标签1 nor result_count touched.
     QObject::connect(add_command(view, *menu, texts::deduplicate_by_site(), {QKeySequence(Qt::CTRL | Qt::Key_D)}),
                      &QAction::triggered, &view,
-                     [&list, keys] { list.keep_rows(results::rows_to_keep_by_site(list.rows(), keys())); });
+                     [&list, keys] { list.keep_rows(results::rows_to_keep_by_site(list.rows(), *keys())); });
     QObject::connect(
         add_command(view, *menu, texts::deduplicate_by_domain(), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D)}),
         &QAction::triggered, &view,
-        [&list, keys] { list.keep_rows(results::rows_to_keep_by_domain(list.rows(), keys())); });
+        [&list, keys] { list.keep_rows(results::rows_to_keep_by_domain(list.rows(), *keys())); });
+    menu->addSeparator();
+    // The check of the selected rows' sites, or of every row's when none is selected.
+    const auto check_rows = [&window, &view, &list](bool recheck) {
+        std::vector<int> rows = selected_rows(view);
+        if (rows.empty())
+            for (int row = 0; row < list.row_count(); ++row)
+                rows.push_back(row);
+        std::vector<std::string> sites;
+        sites.reserve(rows.size());
+        for (int row : rows)
+            sites.push_back(list.row(row).site_url);
+        if (!sites.empty())
+            window.list_check().start(sites, window.history(), recheck);
+    };
+    QAction* check_sites = add_command(view, *menu, texts::check_sites(), {});
+    QAction* recheck_sites = add_command(view, *menu, texts::recheck_sites(), {});
+    QObject::connect(check_sites, &QAction::triggered, &view, [check_rows] { check_rows(false); });
+    QObject::connect(recheck_sites, &QAction::triggered, &view, [check_rows] { check_rows(true); });
+    QObject::connect(&window.list_check(), &ListCheck::running_changed, &view, [check_sites, recheck_sites](bool running) {
+        check_sites->setEnabled(!running);
+        recheck_sites->setEnabled(!running);
+    });
+    // Rows whose site was not checked stay: nothing says they cannot be reached.
+    QObject::connect(add_command(view, *menu, texts::keep_reachable(), {}), &QAction::triggered, &view, [&list] {
+        std::vector<bool> keep(static_cast<std::size_t>(list.row_count()));
+        for (std::size_t row = 0; row < keep.size(); ++row) {
+            const results::CheckCells* check = list.check_of(list.row(static_cast<int>(row)));
+            keep[row] = !check || check->reachable;
+        }
+        list.keep_rows(keep);
+    });
     menu->addSeparator();
     QObject::connect(add_command(view, *menu, texts::open_folder(), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)}),
                      &QAction::triggered, &view,

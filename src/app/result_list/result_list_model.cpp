@@ -30,11 +30,13 @@ int ResultListModel::rowCount(const QModelIndex& parent) const {
 }
 
 int ResultListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : column_count;
+    if (parent.isValid())
+        return 0;
+    return column_count + (checks_shown_ ? static_cast<int>(results::CHECK_COLUMN_COUNT) : 0);
 }
 
 QVariant ResultListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= row_count() || index.column() >= column_count)
+    if (!index.isValid() || index.row() >= row_count() || index.column() >= columnCount())
         return {};
     if (role == Qt::ToolTipRole) {
         // Rows of the default engine name none, and show no tooltip, as before there were others.
@@ -45,14 +47,22 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     }
     if (role != Qt::DisplayRole)
         return {};
+    if (index.column() >= column_count) {
+        const results::CheckCells* check = check_of(row(index.row()));
+        if (!check)
+            return {};
+        return gbk_to_qstring(results::check_text(*check, static_cast<std::size_t>(index.column() - column_count)));
+    }
     return gbk_to_qstring(column(index.column()).cell(row(index.row()), {}).text);
 }
 
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    if (section < 0 || section >= column_count)
+    if (section < 0 || section >= columnCount())
         return {};
+    if (section >= column_count)
+        return gbk_to_qstring(results::check_headers()[static_cast<std::size_t>(section - column_count)]);
     return gbk_to_qstring(column(section).header());
 }
 
@@ -118,6 +128,26 @@ void ResultListModel::remove_first_rows(int count) {
     beginRemoveRows({}, 0, count - 1);
     rows_.erase(rows_.begin(), rows_.begin() + count);
     endRemoveRows();
+}
+
+void ResultListModel::set_checks(std::vector<std::pair<std::string, results::CheckCells>> checks) {
+    if (checks.empty())
+        return;
+    for (auto& [site, check] : checks)
+        checks_[std::move(site)] = std::move(check);
+    if (!checks_shown_) {
+        beginInsertColumns({}, column_count, column_count + static_cast<int>(results::CHECK_COLUMN_COUNT) - 1);
+        checks_shown_ = true;
+        endInsertColumns();
+    }
+    // One update of the check's columns for a batch: the view repaints what it shows.
+    if (row_count() > 0)
+        emit dataChanged(index(0, column_count), index(row_count() - 1, columnCount() - 1), {Qt::DisplayRole});
+}
+
+const results::CheckCells* ResultListModel::check_of(const ResultRow& row) const {
+    const auto found = checks_.find(row.site_url);
+    return found == checks_.end() ? nullptr : &found->second;
 }
 
 void ResultListModel::clear() {

@@ -1,12 +1,17 @@
 #pragma once
 
 // The rows of the result list 超级列表框1, shown by a QTreeView in report style with
-// the columns 序号 / 网址 / 标题. Lives on the UI thread only. Texts are GBK.
+// the columns 序号 / 网址 / 标题, and once a site check has said something of its rows,
+// 状态 / 网站标题 / 建站程序 / 备案号 after them. Lives on the UI thread only. Texts are GBK.
 
 #include <QAbstractTableModel>
 
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "results/check_columns.h"
 
 #include "results/result_row.h"
 #include "run/result_rows.h"
@@ -41,8 +46,17 @@ public:
     void remove_first_rows(int count);
     void clear() override;
 
+    // The checks of sites, by a row's address: every row of that site shows it. The
+    // first shows the check's columns.
+    void set_checks(std::vector<std::pair<std::string, results::CheckCells>> checks);
+    const results::CheckCells* check_of(const ResultRow& row) const;
+    bool checks_shown() const { return checks_shown_; }
+    const std::unordered_map<std::string, results::CheckCells>& checks() const { return checks_; }
+
 private:
     std::vector<ResultRow> rows_;
+    std::unordered_map<std::string, results::CheckCells> checks_; // by site_url
+    bool checks_shown_ = false;
 };
 
 } // namespace app

@@ -45,9 +45,9 @@ public:
     }
     std::string latest_version() const override { return qstring_to_gbk(window_.latest_version_label().text()); }
     std::string current_version() const override { return qstring_to_gbk(window_.current_version_label().text()); }
-    bool ask_to_update() override {
-        return ask_yes_no(nullptr, gbk_to_qstring(ui_texts::update_caption()),
-                          gbk_to_qstring(ui_texts::update_question()));
+    void ask_to_update(std::function<void(bool)> answered) override {
+        ask_yes_no(&window_, gbk_to_qstring(ui_texts::update_caption()), gbk_to_qstring(ui_texts::update_question()),
+                   std::move(answered));
     }
     void open_home_page_and_quit() override {
         platform::open_with_shell(window_.config().home_url);
@@ -70,6 +70,7 @@ MainWindowHooks service_hooks(std::function<void()> end_program) {
         std::unique_ptr<WindowKeywordBoxes> boxes;
         std::unique_ptr<keywords::KeywordExpansion> expansion;
         std::unique_ptr<platform::BackgroundJob> version_check;
+        std::unique_ptr<WindowVersionView> version_view; // until its question is answered
     };
     auto services = std::make_shared<Services>();
     MainWindowHooks hooks;
@@ -87,9 +88,9 @@ MainWindowHooks service_hooks(std::function<void()> end_program) {
             [url = window.config().version_url](std::stop_token stop) {
                 return update::fetch_published_version(url, std::move(stop));
             },
-            [&window, &end_program](const std::string& published) {
-                WindowVersionView view(window, end_program);
-                update::check_version(view, published);
+            [&window, &end_program, services = services.get()](const std::string& published) {
+                services->version_view = std::make_unique<WindowVersionView>(window, end_program);
+                update::check_version(*services->version_view, published);
                 window.take_input();
             });
     };

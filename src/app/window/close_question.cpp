@@ -25,16 +25,22 @@ run::CloseAnswer close_answer(MessageAnswer answer) {
 
 } // namespace
 
-bool ask_before_close(MainWindow& window) {
+void ask_before_close(MainWindow& window, std::function<void(bool may_close)> decided) {
     run::CloseDecision& decision = window.close_decision();
-    std::optional<run::CloseAnswer> answer;
-    if (const std::optional<int> rows = decision.question()) {
-        const std::string question =
-            tool_texts::close_question_prefix() + std::to_string(*rows) + tool_texts::close_question_suffix();
-        answer = close_answer(
-            ask_yes_no_cancel(&window, gbk_to_qstring(tool_texts::information_caption()), gbk_to_qstring(question)));
+    const auto decide = [&window, &decision](std::optional<run::CloseAnswer> answer) {
+        return decision.decide(answer, [&window] { return window.save(); });
+    };
+    const std::optional<int> rows = decision.question();
+    if (!rows) {
+        decided(decide(std::nullopt));
+        return;
     }
-    return decision.decide(answer, [&window] { return window.save(); });
+    const std::string question =
+        tool_texts::close_question_prefix() + std::to_string(*rows) + tool_texts::close_question_suffix();
+    ask_yes_no_cancel(&window, gbk_to_qstring(tool_texts::information_caption()), gbk_to_qstring(question),
+                      [decide, decided = std::move(decided)](MessageAnswer answer) {
+                          decided(decide(close_answer(answer)));
+                      });
 }
 
 } // namespace app

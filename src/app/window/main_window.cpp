@@ -14,6 +14,7 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include "app/result_list/list_check.h"
 #include "app/result_list/result_list_commands.h"
 #include "app/result_list/result_tools.h"
 #include "app/services/long_tail_commands.h"
@@ -85,7 +86,7 @@ QStringList local_files(const QMimeData* data) {
 
 MainWindow::MainWindow(AppConfig config, MainWindowHooks hooks, QWidget* parent)
     : QWidget(parent), config_(std::move(config)), hooks_(std::move(hooks)), runs_(config_.run, results_),
-      close_decision_(results_, runs_) {
+      close_decision_(results_, runs_), list_check_(std::make_unique<ListCheck>(results_)) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(gbk_to_qstring(ui_texts::window_caption()));
     setFixedSize(781, 565);
@@ -105,6 +106,8 @@ MainWindow::~MainWindow() {
     if (history_)
         history_->on_problem(nullptr);
     input_hold_.reset();
+    // The check ends before the list it writes to.
+    list_check_.reset();
     // A long-tail command ends before the boxes and the report it writes to.
     delete long_tail_commands_;
     long_tail_commands_ = nullptr;
@@ -206,6 +209,12 @@ void MainWindow::connect_runs() {
     connect(&runs_, &run::RunController::progress_filled, progress_bar_,
             [bar = progress_bar_] { bar->set_position(bar->maximum_value()); });
     connect(&runs_, &run::RunController::report_changed, run_report_, &RunReportView::show_run);
+
+    // 停止 ends the site check too, and stays enabled while it runs.
+    connect(stop_button_, &QPushButton::clicked, list_check_.get(), &ListCheck::stop);
+    connect(list_check_.get(), &ListCheck::running_changed, this,
+            [this] { show_command_buttons(runs_.buttons()); });
+    connect(list_check_.get(), &ListCheck::progress_changed, run_report_, &RunReportView::show_check);
 }
 
 void MainWindow::main_window_created() {
@@ -247,7 +256,7 @@ bool MainWindow::save() {
 void MainWindow::show_command_buttons(const run::CommandButtons& buttons) {
     search_button_->setEnabled(buttons.search);
     pause_button_->setEnabled(buttons.pause);
-    stop_button_->setEnabled(buttons.stop);
+    stop_button_->setEnabled(buttons.stop || (list_check_ && list_check_->running()));
     save_button_->setEnabled(buttons.save);
 }
 
@@ -256,20 +265,38 @@ void MainWindow::set_status(const std::string& gbk) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (close_decided_) {
+        // The question was answered after its close event had returned: this close is its own.
+        close_decided_ = false;
+        event->accept();
+        emit closed();
+        return;
+    }
+    event->ignore();
     // A second close while the question is open waits for its answer.
-    if (asking_before_close_) {
-        event->ignore();
+    if (asking_before_close_)
         return;
-    }
     asking_before_close_ = true;
-    const bool may_close = ask_before_close(*this);
-    asking_before_close_ = false;
-    if (!may_close) {
-        event->ignore();
-        return;
+    // Decided before ask_before_close returns (no rows, or an answer through the tests'
+    // seam): this event closes the window. Decided later: a close of its own does.
+    const auto returned = std::make_shared<bool>(false);
+    bool close_now = false;
+    ask_before_close(*this, [this, returned, &close_now](bool may_close) {
+        asking_before_close_ = false;
+        if (!may_close)
+            return;
+        if (!*returned) {
+            close_now = true;
+            return;
+        }
+        close_decided_ = true;
+        close();
+    });
+    *returned = true;
+    if (close_now) {
+        event->accept();
+        emit closed();
     }
-    event->accept();
-    emit closed();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

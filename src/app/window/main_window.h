@@ -28,6 +28,7 @@ namespace app {
 
 class EngineChoice;
 class InputHold;
+class ListCheck;
 class LongTailCommands;
 class MainWindow;
 class ProgressBar;
@@ -56,6 +57,8 @@ public:
     ResultListModel& results() { return results_; }
     run::RunController& runs() { return runs_; }
     run::CloseDecision& close_decision() { return close_decision_; }
+    // 检测网站 of the list's rows; 停止 ends it.
+    ListCheck& list_check() { return *list_check_; }
 
     QPlainTextEdit& long_tail_box() { return *long_tail_box_; }         // 编辑框1
     QPlainTextEdit& main_keyword_box() { return *main_keyword_box_; }   // 编辑框3
@@ -122,6 +125,8 @@ private:
     // After the list: the runs end, and their threads with them, before the list goes.
     run::RunController runs_;
     run::CloseDecision close_decision_;
+    // After the list: the check ends, and its thread with it, before the list goes.
+    std::unique_ptr<ListCheck> list_check_;
 
     QPlainTextEdit* long_tail_box_ = nullptr;
     QPlainTextEdit* main_keyword_box_ = nullptr;
@@ -146,6 +151,7 @@ private:
     LongTailCommands* long_tail_commands_ = nullptr;
     std::unique_ptr<InputHold> input_hold_;
     bool asking_before_close_ = false;
+    bool close_decided_ = false; // the close question said Yes or No after its event had returned
     std::shared_ptr<history::SiteHistory> history_;
     bool history_problem_told_ = false;
 };

@@ -1,5 +1,6 @@
 #include "app/window/message_box.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 
 #include <deque>
@@ -54,41 +55,64 @@ std::optional<MessageAnswer> answer_through_seam(const ShownMessage& message) {
     return answer;
 }
 
-QMessageBox::StandardButton run_box(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
-                                    const QString& text, QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, caption, text, buttons, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
-}
-
-} // namespace
-
-void show_information(QWidget* parent, const QString& caption, const QString& text) {
-    if (answer_through_seam({caption, text, false}))
-        return;
-    run_box(parent, QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
-}
-
-bool ask_yes_no(QWidget* parent, const QString& caption, const QString& text) {
-    if (const auto answer = answer_through_seam({caption, text, true}))
-        return *answer == MessageAnswer::yes;
-    return run_box(parent, QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
-}
-
-MessageAnswer ask_yes_no_cancel(QWidget* parent, const QString& caption, const QString& text) {
-    if (const auto answer = answer_through_seam({caption, text, true, true}))
-        return *answer;
-    switch (run_box(parent, QMessageBox::Question, caption, text,
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+MessageAnswer answer_of(QMessageBox::StandardButton button, const ShownMessage& message) {
+    switch (button) {
+    case QMessageBox::Ok:
+        return MessageAnswer::ok;
     case QMessageBox::Yes:
         return MessageAnswer::yes;
     case QMessageBox::No:
         return MessageAnswer::no;
-    default:
+    case QMessageBox::Cancel:
         return MessageAnswer::cancel;
+    default:
+        return closed_answer(message);
     }
+}
+
+// The box through the seam, or a real one, modal over every window, that deletes itself
+// once answered.
+void open_box(QWidget* parent, QMessageBox::Icon icon, const ShownMessage& message,
+              QMessageBox::StandardButtons buttons, std::function<void(MessageAnswer)> answered) {
+    if (const auto answer = answer_through_seam(message)) {
+        if (answered)
+            answered(*answer);
+        return;
+    }
+    auto* box = new QMessageBox(icon, message.caption, message.text, buttons, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QDialog::finished, box, [box, message, answered = std::move(answered)] {
+        const QAbstractButton* clicked = box->clickedButton();
+        const MessageAnswer answer =
+            clicked ? answer_of(box->standardButton(const_cast<QAbstractButton*>(clicked)), message)
+                    : closed_answer(message);
+        if (answered)
+            answered(answer);
+    });
+    box->show();
+}
+
+} // namespace
+
+void show_information(QWidget* parent, const QString& caption, const QString& text, std::function<void()> closed) {
+    open_box(parent, QMessageBox::NoIcon, {caption, text, false}, QMessageBox::Ok,
+             [closed = std::move(closed)](MessageAnswer) {
+                 if (closed)
+                     closed();
+             });
+}
+
+void ask_yes_no(QWidget* parent, const QString& caption, const QString& text, std::function<void(bool)> answered) {
+    open_box(parent, QMessageBox::Question, {caption, text, true}, QMessageBox::Yes | QMessageBox::No,
+             [answered = std::move(answered)](MessageAnswer answer) { answered(answer == MessageAnswer::yes); });
+}
+
+void ask_yes_no_cancel(QWidget* parent, const QString& caption, const QString& text,
+                       std::function<void(MessageAnswer)> answered) {
+    open_box(parent, QMessageBox::Question, {caption, text, true, true},
+             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, std::move(answered));
 }
 
 namespace message_box_seam {
@@ -113,8 +137,8 @@ void set_while_open(std::function<void(const ShownMessage&)> hook) {
     seam().while_open = std::move(hook);
 }
 
-void set_unanswered(std::function<void(const ShownMessage&)> handler) {
-    seam().unanswered = std::move(handler);
+std::function<void(const ShownMessage&)> set_unanswered(std::function<void(const ShownMessage&)> handler) {
+    return std::exchange(seam().unanswered, std::move(handler));
 }
 
 void reset() {

@@ -55,9 +55,10 @@ NotesWindow::NotesWindow(std::string home_url, std::string subscribe_url, const 
 
 void show_notes_window(QWidget* parent, const std::string& home_url, const std::string& subscribe_url,
                        const std::string& program_dir) {
-    NotesWindow window(home_url, subscribe_url, program_dir, parent);
-    window.setWindowModality(Qt::ApplicationModal);
-    window.exec();
+    auto* window = new NotesWindow(home_url, subscribe_url, program_dir, parent);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
 }
 
 } // namespace app

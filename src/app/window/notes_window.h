@@ -26,8 +26,8 @@ private:
     std::string subscribe_url_;
 };
 
-// Shows the usage-notes window modally with the given pages; returns when the user
-// closes it.
+// Opens the usage-notes window, modal, with the given pages, and returns at once; the
+// window deletes itself when the user closes it.
 void show_notes_window(QWidget* parent, const std::string& home_url, const std::string& subscribe_url,
                        const std::string& program_dir);
 

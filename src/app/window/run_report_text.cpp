@@ -61,7 +61,7 @@ std::string engine_line(const harvest::EngineReport& engine) {
 } // namespace
 
 std::string report_line(const harvest::RunReport* run, const SuggestionTally& suggestions,
-                        std::optional<keywords::ExpansionProgress> expansion) {
+                        std::optional<keywords::ExpansionProgress> expansion, std::optional<CheckProgress> check) {
     std::string line;
     if (run) {
         line = ui_texts::report_keywords() + number(run->keywords_done) + "/" + number(run->keywords_total) +
@@ -83,6 +83,10 @@ std::string report_line(const harvest::RunReport* run, const SuggestionTally& su
     }
     if (expansion)
         line += ui_texts::report_expansion() + number(expansion->done) + "/" + number(expansion->planned);
+    if (check) {
+        line += line.empty() ? ui_texts::report_check_alone() : ui_texts::report_check();
+        line += std::to_string(check->done) + "/" + std::to_string(check->all);
+    }
     return line;
 }
 

@@ -20,11 +20,18 @@ struct SuggestionTally {
     std::deque<harvest::ReportProblem> problems; // newest first, page 0
 };
 
+// How far the site check of the list's rows has come.
+struct CheckProgress {
+    std::size_t done = 0;
+    std::size_t all = 0;
+};
+
 // The report line (GBK): the run's counts when there is a run, then the suggestion
 // counts once any request was made or an expansion command runs, then that command's
-// progress.
+// progress, then the site check's.
 std::string report_line(const harvest::RunReport* run, const SuggestionTally& suggestions,
-                        std::optional<keywords::ExpansionProgress> expansion = std::nullopt);
+                        std::optional<keywords::ExpansionProgress> expansion = std::nullopt,
+                        std::optional<CheckProgress> check = std::nullopt);
 
 // The tooltip: each engine's counts, back-off wait and interval when the run asks several;
 // a note on the page format when a finished run met unrecognised pages; then the last

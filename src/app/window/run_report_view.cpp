@@ -63,6 +63,12 @@ void RunReportView::show_expansion(std::optional<keywords::ExpansionProgress> pr
     changed();
 }
 
+void RunReportView::show_check(CheckProgress progress) {
+    check_ = progress;
+    requested_ = true;
+    changed();
+}
+
 void RunReportView::show_history_problem(const std::string& gbk) {
     history_problem_ = gbk;
     dirty_ = true;
@@ -85,7 +91,7 @@ void RunReportView::refresh() {
         return;
     }
     dirty_ = false;
-    setText(gbk_to_qstring(report_line(run, suggestions_, expansion_)));
+    setText(gbk_to_qstring(report_line(run, suggestions_, expansion_, check_)));
     setCursorPosition(0);
     setToolTip(report_tooltip(run, suggestions_, history_problem_));
 }

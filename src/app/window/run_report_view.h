@@ -27,6 +27,8 @@ public:
     void suggestion_fetched(const keywords::SuggestionFetch& fetch);
     // The progress of the long-tail box's command that runs; nullopt once it has ended.
     void show_expansion(std::optional<keywords::ExpansionProgress> progress);
+    // The site check's progress; it stays on the line after the check has ended.
+    void show_check(CheckProgress progress);
 
     // The history across runs failed (GBK reason): the tooltip says so from now on.
     void show_history_problem(const std::string& gbk);
@@ -40,6 +42,7 @@ private:
     std::optional<harvest::RunReport> run_;
     SuggestionTally suggestions_;
     std::optional<keywords::ExpansionProgress> expansion_;
+    std::optional<CheckProgress> check_;
     std::string history_problem_; // GBK; empty: none
     bool requested_ = false;      // a request was made: the line is no longer empty
     bool dirty_ = false;

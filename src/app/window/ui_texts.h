@@ -62,6 +62,8 @@ SITEHARVEST_GBK_TEXT(report_seconds, u8" 秒")
 SITEHARVEST_GBK_TEXT(report_suggestions, u8"联想 请求 ")
 SITEHARVEST_GBK_TEXT(report_suggestions_after_run, u8" | 联想 请求 ")
 SITEHARVEST_GBK_TEXT(report_expansion, u8" · 扩展 ")
+SITEHARVEST_GBK_TEXT(report_check, u8" · 检测 ")
+SITEHARVEST_GBK_TEXT(report_check_alone, u8"检测 ")
 // Its tooltip: one problem a line, "时间  关键词 x  第P页  原因  网址".
 SITEHARVEST_GBK_TEXT(problem_keyword, u8"关键词 ")
 SITEHARVEST_GBK_TEXT(problem_page, u8"第")

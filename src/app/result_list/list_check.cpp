@@ -1,0 +1,98 @@
+#include "app/result_list/list_check.h"
+
+#include <QThread>
+
+#include <chrono>
+#include <unordered_set>
+
+#include "app/result_list/result_list_model.h"
+#include "run/check_run.h"
+#include "text/code_page.h"
+
+namespace app {
+
+namespace {
+
+// How often the answers that arrived are shown.
+constexpr auto SHOW_INTERVAL = std::chrono::milliseconds(100);
+
+} // namespace
+
+ListCheck::ListCheck(ResultListModel& list, QObject* parent) : QObject(parent), list_(list) {
+    tick_.setInterval(SHOW_INTERVAL);
+    connect(&tick_, &QTimer::timeout, this, &ListCheck::take_answers);
+}
+
+ListCheck::~ListCheck() {
+    stop();
+    if (worker_)
+        worker_->wait();
+}
+
+bool ListCheck::start(const std::vector<std::string>& gbk_sites, std::shared_ptr<history::SiteHistory> history,
+                      bool recheck) {
+    if (running())
+        return false;
+    sites_.clear();
+    std::unordered_set<std::string_view> seen;
+    for (const std::string& site : gbk_sites)
+        if (seen.insert(site).second)
+            sites_.push_back(site);
+    std::vector<std::string> addresses;
+    addresses.reserve(sites_.size());
+    for (const std::string& site : sites_)
+        addresses.push_back(text::ansi_to_utf8(site));
+    {
+        const std::lock_guard lock(mutex_);
+        answers_.clear();
+        done_ = 0;
+    }
+
+    run_ = std::make_unique<run::CheckRun>(site_check::CheckSettings{}, std::move(history), recheck);
+    // A thread of Qt's own: the check runs Qt code (QUrl, QRegularExpression), which keeps
+    // data per thread that a thread Qt did not start must not leave behind.
+    worker_.reset(QThread::create([this, addresses = std::move(addresses)] {
+        run_->run(addresses, [this](std::size_t index, site_check::SiteCheck check, bool) {
+            const std::lock_guard lock(mutex_);
+            answers_.emplace_back(sites_[index], run::check_cells(check));
+            ++done_;
+        });
+    }));
+    // Emitted on the check's thread, taken on this one.
+    connect(worker_.get(), &QThread::finished, this, &ListCheck::ended, Qt::QueuedConnection);
+    worker_->start();
+    tick_.start();
+    emit running_changed(true);
+    emit progress_changed({0, sites_.size()});
+    return true;
+}
+
+void ListCheck::stop() {
+    if (run_)
+        run_->stop();
+}
+
+void ListCheck::take_answers() {
+    std::vector<std::pair<std::string, results::CheckCells>> answers;
+    std::size_t done = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        answers.swap(answers_);
+        done = done_;
+    }
+    if (answers.empty())
+        return;
+    list_.set_checks(std::move(answers));
+    emit progress_changed({done, sites_.size()});
+}
+
+void ListCheck::ended() {
+    worker_->wait();
+    tick_.stop();
+    take_answers();
+    worker_.reset();
+    run_.reset();
+    emit running_changed(false);
+}
+
+} // namespace app
