@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes siteharvest-<version>-win64.zip (in build-win-package/, or
 # SITEHARVEST_WIN_PACKAGE_DIR): the program and every DLL it loads, Qt's Windows platform
-# plugin and styles, Qt's Chinese dialog texts, the public suffix list and the README.
+# plugin and styles, Qt's Chinese dialog texts, the public suffix list and the README with its pages (docs/).
 # Unzipped anywhere, it runs with nothing else installed and keeps its files beside the
 # program. It builds in a folder of its own, the program alone (no tests, no
 # benchmarks), so it works on a fresh clone and leans on no other step's folder.
@@ -27,6 +27,7 @@ cp "$sdk"/plugins/styles/*.dll "$out/plugins/styles/"
 cp "$translations/qtbase_zh_CN.qm" "$out/translations/"
 cp "$suffix_list" "$out/"
 cp "$root/README.md" "$out/README.md"
+mkdir -p "$out/docs" && cp "$root"/docs/*.md "$root"/docs/*.png "$out/docs/"
 # Qt finds its plugins and translations beside the program, not where it was built.
 printf '[Paths]\r\nPrefix = .\r\nPlugins = plugins\r\nTranslations = translations\r\n' >"$out/qt.conf"
 

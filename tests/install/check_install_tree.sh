@@ -10,7 +10,10 @@ trap 'rm -rf "$dest"' EXIT
 
 DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null
 
+source_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+doc_pages=$(cd "$source_root/docs" && ls *.md *.png | sed 's|^|usr/share/doc/siteharvest/docs/|')
 expected=$(sort <<LIST
+$doc_pages
 usr/bin/siteharvest
 usr/share/applications/$id.desktop
 usr/share/doc/siteharvest/README.md
