@@ -41,7 +41,9 @@ TEST(CommandLine, VersionHelpAndMistakesAreAnsweredQtsOptionsAndCommandsPass) {
         {{"--read-page", "x.html"}, std::nullopt, ""},
         {{"--verbose"}, 2, "", "siteharvest：未知的选项：--verbose\n\n用法："},
         {{"foo"}, 2, "", "siteharvest：未知的命令：foo\n\n用法："},
-        {{"--version", "--help"}, 2, "", "siteharvest：未知的选项：--version"},
+        {{"--version", "--help"}, 2, "", "siteharvest：--version 只能单独使用"},
+        {{"-style", "fusion", "harvest"}, 2, "", "siteharvest：harvest 应为第一个参数"},
+        {{"--engine", "bing"}, 2, "", "siteharvest：--engine 只用于 --read-page"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? std::string("(none)") : c.arguments[0]);

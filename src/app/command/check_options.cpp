@@ -3,39 +3,25 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include "app/command/option_parsing.h"
 #include "site_check/site_checker.h"
 
 namespace app::command {
 
 std::optional<CheckOptions> read_check_options(const std::vector<std::string>& arguments, std::string& error) {
     QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption in(QStringLiteral("in"), {}, QStringLiteral("file"));
     const QCommandLineOption out(QStringLiteral("out"), {}, QStringLiteral("file"));
     const QCommandLineOption concurrency(QStringLiteral("concurrency"), {}, QStringLiteral("n"));
     const QCommandLineOption recheck(QStringLiteral("recheck"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     parser.addOptions({in, out, concurrency, recheck, help});
-    QStringList list{QStringLiteral("check")};
-    for (const std::string& argument : arguments)
-        list << QString::fromStdString(argument);
-    if (!parser.parse(list)) {
-        if (!parser.unknownOptionNames().isEmpty()) {
-            const QString name = parser.unknownOptionNames().constFirst();
-            error = "未知的选项：" + std::string(name.size() > 1 ? "--" : "-") + name.toStdString();
-        }
-        else
-            error = "选项缺少值：" + parser.errorText().section(QLatin1Char('\''), 1, 1).toStdString();
+    if (!parse_options(parser, "check", arguments, error))
         return std::nullopt;
-    }
     CheckOptions options;
     if (parser.isSet(help)) {
         options.help = true;
         return options;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        error = "多余的参数：" + parser.positionalArguments().constFirst().toStdString();
-        return std::nullopt;
     }
     options.input = parser.value(in).toStdString();
     options.out = parser.value(out).toStdString();

@@ -1,8 +1,12 @@
 #include "app/command/harvest_options.h"
 
+#include <QCommandLineParser>
+#include <QStringList>
+
 #include <algorithm>
 #include <charconv>
 
+#include "app/command/option_parsing.h"
 #include "engines/engine_list.h"
 
 namespace app::command {
@@ -11,7 +15,6 @@ namespace {
 
 // The most result pages --pages asks of each long-tail keyword.
 constexpr int MOST_PAGES = 100;
-
 
 // "baidu,搜狗" or "baidu 360": names as the engine choice shows them or short names.
 std::optional<std::vector<const engines::EngineProfile*>> engines_of(const std::string& list, std::string& error) {
@@ -48,89 +51,68 @@ std::optional<std::vector<const engines::EngineProfile*>> engines_of(const std::
 } // namespace
 
 std::optional<HarvestOptions> read_harvest_options(const std::vector<std::string>& arguments, std::string& error) {
+    QCommandLineParser parser;
+    const auto with_value = [](const char* name) {
+        return QCommandLineOption(QString::fromLatin1(name), {}, QStringLiteral("value"));
+    };
+    const QCommandLineOption keywords = with_value("keywords"), long_tail = with_value("long-tail"),
+                             pages = with_value("pages"), engines_option = with_value("engines"),
+                             out = with_value("out"), log = with_value("log");
+    const QCommandLineOption more(QStringLiteral("more")), letters(QStringLiteral("letters")),
+        only_new(QStringLiteral("only-new")), check(QStringLiteral("check")),
+        help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    parser.addOptions({keywords, long_tail, pages, engines_option, out, log, more, letters, only_new, check, help});
+    if (!parse_options(parser, "harvest", arguments, error))
+        return std::nullopt;
+
     HarvestOptions options;
     options.engines = {&engines::baidu_engine()};
-    bool input_given = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& option = arguments[i];
-        const auto value = [&]() -> std::optional<std::string> {
-            if (i + 1 >= arguments.size()) {
-                error = option + " 后面缺少值";
-                return std::nullopt;
-            }
-            return arguments[++i];
-        };
-        if (option == "--help" || option == "-h") {
-            options.help = true;
-            return options;
-        }
-        if (option == "--keywords" || option == "--long-tail") {
-            if (input_given) {
-                error = "--keywords 和 --long-tail 只能给出一个";
-                return std::nullopt;
-            }
-            const auto file = value();
-            if (!file)
-                return std::nullopt;
-            options.input = *file;
-            options.main_keywords = option == "--keywords";
-            input_given = true;
-        } else if (option == "--more") {
-            options.more = true;
-        } else if (option == "--letters") {
-            options.letters = true;
-        } else if (option == "--only-new") {
-            options.only_new = true;
-        } else if (option == "--check") {
-            options.check = true;
-        } else if (option == "--pages") {
-            const auto text = value();
-            if (!text)
-                return std::nullopt;
-            int pages = 0;
-            const auto [end, problem] = std::from_chars(text->data(), text->data() + text->size(), pages);
-            if (problem != std::errc() || end != text->data() + text->size() || pages < 1 || pages > MOST_PAGES) {
-                error = "--pages 应为 1 到 " + std::to_string(MOST_PAGES) + " 之间的整数：" + *text;
-                return std::nullopt;
-            }
-            options.pages = pages;
-        } else if (option == "--engines") {
-            const auto list = value();
-            if (!list)
-                return std::nullopt;
-            auto chosen = engines_of(*list, error);
-            if (!chosen)
-                return std::nullopt;
-            options.engines = std::move(*chosen);
-        } else if (option == "--out") {
-            const auto file = value();
-            if (!file)
-                return std::nullopt;
-            const auto format = output_format_of(*file);
-            if (!format) {
-                error = "--out 的文件名应以 .txt、.csv、.xlsx 或 .jsonl 结尾：" + *file;
-                return std::nullopt;
-            }
-            options.out = *file;
-            options.format = *format;
-        } else if (option == "--log") {
-            const auto file = value();
-            if (!file)
-                return std::nullopt;
-            options.log = *file;
-        } else {
-            error = "未知的选项：" + option;
-            return std::nullopt;
-        }
+    if (parser.isSet(help)) {
+        options.help = true;
+        return options;
     }
-    if (!input_given) {
+    if (parser.isSet(keywords) && parser.isSet(long_tail)) {
+        error = "--keywords 和 --long-tail 只能给出一个";
+        return std::nullopt;
+    }
+    if (!parser.isSet(keywords) && !parser.isSet(long_tail)) {
         error = "缺少关键词文件：请用 --keywords 文件 或 --long-tail 文件";
         return std::nullopt;
     }
-    if (options.out.empty()) {
+    options.main_keywords = parser.isSet(keywords);
+    options.input = parser.value(options.main_keywords ? keywords : long_tail).toStdString();
+    options.more = parser.isSet(more);
+    options.letters = parser.isSet(letters);
+    options.only_new = parser.isSet(only_new);
+    options.check = parser.isSet(check);
+    if (parser.isSet(pages)) {
+        const std::string text = parser.value(pages).toStdString();
+        int count = 0;
+        const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), count);
+        if (problem != std::errc() || end != text.data() + text.size() || count < 1 || count > MOST_PAGES) {
+            error = "--pages 应为 1 到 " + std::to_string(MOST_PAGES) + " 之间的整数：" + text;
+            return std::nullopt;
+        }
+        options.pages = count;
+    }
+    if (parser.isSet(engines_option)) {
+        auto chosen = engines_of(parser.value(engines_option).toStdString(), error);
+        if (!chosen)
+            return std::nullopt;
+        options.engines = std::move(*chosen);
+    }
+    if (!parser.isSet(out)) {
         error = "缺少输出文件：请用 --out 文件";
         return std::nullopt;
     }
+    options.out = parser.value(out).toStdString();
+    const auto format = output_format_of(options.out);
+    if (!format) {
+        error = "--out 的文件名应以 .txt、.csv、.xlsx 或 .jsonl 结尾：" + options.out;
+        return std::nullopt;
+    }
+    options.format = *format;
+    options.log = parser.value(log).toStdString();
     if (options.letters && !options.main_keywords) {
         error = "--letters 需要 --keywords（主关键词）";
         return std::nullopt;

@@ -2,10 +2,14 @@
 
 #include "app/startup/app_identity.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QStringList>
+
 #include <array>
-#include <string_view>
 
 #include "app/command/harvest_options.h"
+#include "app/command/option_parsing.h"
 #include "platform/program_folder.h"
 #include "results/program_files.h"
 #include "text/code_page.h"
@@ -14,22 +18,11 @@ namespace app {
 
 namespace {
 
-// Qt's own options of a window program, with the value each takes; they reach Qt.
-bool is_qt_option(std::string_view argument, bool& takes_value) {
-    static constexpr std::array<std::string_view, 11> with_value = {
-        "-platform", "-platformpluginpath", "-platformtheme", "-plugin",  "-qwindowgeometry", "-qwindowicon",
-        "-qwindowtitle", "-style", "-stylesheet", "-display", "-geometry"};
-    static constexpr std::array<std::string_view, 4> alone = {"-reverse", "-widgetcount", "-nograb", "-dograb"};
-    if (argument.starts_with("--"))
-        argument.remove_prefix(1);
-    for (std::string_view option : with_value)
-        if (argument == option || (argument.starts_with(option) && argument.substr(option.size()).starts_with('=')))
-            return takes_value = argument == option, true;
-    for (std::string_view option : alone)
-        if (argument == option)
-            return takes_value = false, true;
-    return false;
-}
+// Qt's own options of a window program, with a value or without; they reach Qt.
+constexpr std::array<const char*, 11> QT_OPTIONS_WITH_VALUE = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
+    "qwindowtitle", "style", "stylesheet", "display", "geometry"};
+constexpr std::array<const char*, 4> QT_FLAGS = {"reverse", "widgetcount", "nograb", "dograb"};
 
 // Printed to a terminal, so UTF-8 rather than the window's GBK.
 std::string usage() {
@@ -55,36 +48,55 @@ std::string usage() {
 
 std::optional<int> handle_command_line(const std::vector<std::string>& arguments, std::ostream& out,
                                        std::ostream& err) {
-    // Commands that answer on their own.
-    if (!arguments.empty() && (arguments[0] == "harvest" || arguments[0] == "check"))
-        return std::nullopt;
-    for (const std::string& argument : arguments)
-        if (argument == "--read-page")
-            return std::nullopt;
-    if (arguments.size() != 1 || (arguments[0] != "--version" && arguments[0] != "--help" && arguments[0] != "-h")) {
-        // The window starts with Qt's own options only; anything else is a mistake.
-        for (std::size_t i = 0; i < arguments.size(); ++i) {
-            bool takes_value = false;
-            if (is_qt_option(arguments[i], takes_value)) {
-                i += takes_value ? 1 : 0;
-                continue;
-            }
-            err << "siteharvest：未知的" << (arguments[i].starts_with('-') ? "选项" : "命令") << "：" << arguments[i]
-                << "\n\n"
-                << usage() << platform::user_data_folder_hint() << "。\n";
-            return EXIT_USAGE;
-        }
-        return std::nullopt;
+    QCommandLineParser parser;
+    // What follows a command is the command's own to read.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption read_page(QStringLiteral("read-page"), {}, QStringLiteral("file"));
+    const QCommandLineOption engine(QStringLiteral("engine"), {}, QStringLiteral("engine"));
+    parser.addOptions({help, version, read_page, engine});
+    for (const char* name : QT_OPTIONS_WITH_VALUE) {
+        QCommandLineOption option(QString::fromLatin1(name), {}, QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
     }
-    if (arguments[0] == "--version") {
-        out << "siteharvest " << application_version() << '\n';
+    for (const char* name : QT_FLAGS) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    const auto told = [&err](const std::string& problem) {
+        err << "siteharvest：" << problem << "\n\n" << usage() << platform::user_data_folder_hint() << "。\n";
+        return EXIT_USAGE;
+    };
+
+    std::string problem;
+    if (!command::parse_options(parser, "siteharvest", arguments, problem, true))
+        return told(problem);
+    const QStringList positional = parser.positionalArguments();
+    if (!positional.isEmpty()) {
+        const std::string command = positional.constFirst().toStdString();
+        if (command != "harvest" && command != "check")
+            return told("未知的命令：" + command);
+        if (arguments.front() != command)
+            return told(command + " 应为第一个参数：" + arguments.front());
+        return std::nullopt; // the command answers for itself
+    }
+    if (parser.isSet(read_page))
+        return std::nullopt; // so does --read-page, with its --engine
+    if (parser.isSet(engine))
+        return told("--engine 只用于 --read-page");
+    if (parser.isSet(version) || parser.isSet(help)) {
+        if (arguments.size() != 1)
+            return told(arguments.front() + " 只能单独使用");
+        if (parser.isSet(version))
+            out << "siteharvest " << application_version() << '\n';
+        else
+            out << usage() << platform::user_data_folder_hint() << "。\n";
         return EXIT_DONE;
     }
-    if (arguments[0] == "--help" || arguments[0] == "-h") {
-        out << usage() << platform::user_data_folder_hint() << "。\n";
-        return EXIT_DONE;
-    }
-    return std::nullopt;
+    return std::nullopt; // the window, with Qt's own options
 }
 
 } // namespace app

@@ -1,8 +1,12 @@
 #include "app/startup/read_page_command.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
 #include <cctype>
 #include <memory>
 
+#include "app/command/option_parsing.h"
 #include "app/startup/exit_codes.h"
 #include "engines/custom_engines.h"
 #include "engines/engine_list.h"
@@ -69,32 +73,29 @@ bool names_any_layout(std::string_view name) {
 }
 
 std::optional<Request> parse(const std::vector<std::string>& arguments, std::ostream& err) {
-    Request request;
-    bool file_given = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        const bool has_value = i + 1 < arguments.size();
-        if (argument == "--read-page" && has_value && !file_given) {
-            request.file = arguments[++i];
-            file_given = true;
-        } else if (argument == "--engine" && has_value) {
-            request.any_layout = names_any_layout(arguments[++i]);
-            request.engine = request.any_layout ? &engines::baidu_engine() : engines::find_engine(arguments[i]);
-            if (!request.engine) {
-                err << "未知的搜索引擎：" << arguments[i] << "。可用：";
-                for (const engines::EngineProfile* engine : engines::all_engines())
-                    err << ' ' << engine->short_name << "（" << engine->name_utf8 << "）";
-                err << " generic（通用）\n";
-                return std::nullopt;
-            }
-        } else {
-            err << "用法：siteharvest --read-page 文件 [--engine 搜索引擎]\n";
-            return std::nullopt;
-        }
-    }
-    if (!file_given) {
+    QCommandLineParser parser;
+    const QCommandLineOption read_page(QStringLiteral("read-page"), {}, QStringLiteral("file"));
+    const QCommandLineOption engine(QStringLiteral("engine"), {}, QStringLiteral("engine"));
+    parser.addOptions({read_page, engine});
+    std::string problem;
+    if (!command::parse_options(parser, "siteharvest", arguments, problem) || !parser.isSet(read_page) ||
+        parser.values(read_page).size() > 1) {
         err << "用法：siteharvest --read-page 文件 [--engine 搜索引擎]\n";
         return std::nullopt;
+    }
+    Request request;
+    request.file = parser.value(read_page).toStdString();
+    if (parser.isSet(engine)) {
+        const std::string name = parser.value(engine).toStdString();
+        request.any_layout = names_any_layout(name);
+        request.engine = request.any_layout ? &engines::baidu_engine() : engines::find_engine(name);
+        if (!request.engine) {
+            err << "未知的搜索引擎：" << name << "。可用：";
+            for (const engines::EngineProfile* known : engines::all_engines())
+                err << ' ' << known->short_name << "（" << known->name_utf8 << "）";
+            err << " generic（通用）\n";
+            return std::nullopt;
+        }
     }
     return request;
 }
