@@ -23,5 +23,9 @@ configure_file(${PROJECT_SOURCE_DIR}/data/windows/siteharvest.rc.in ${CMAKE_CURR
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/siteharvest.rc TARGET_DIRECTORY siteharvest
     PROPERTIES OBJECT_DEPENDS ${SITEHARVEST_ICO})
 target_sources(siteharvest PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/siteharvest.rc)
+# The console program carries the same icon and version.
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/siteharvest.rc TARGET_DIRECTORY siteharvest-cli
+    PROPERTIES OBJECT_DEPENDS ${SITEHARVEST_ICO})
+target_sources(siteharvest-cli PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/siteharvest.rc)
 set_target_properties(siteharvest PROPERTIES WIN32_EXECUTABLE ON)
 add_custom_target(siteharvest_data ALL DEPENDS ${_icon_pngs} ${SITEHARVEST_ICO})

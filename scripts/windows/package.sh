@@ -22,6 +22,7 @@ out=$stage/$name
 mkdir -p "$out/plugins/platforms" "$out/plugins/styles" "$out/translations"
 
 x86_64-w64-mingw32-strip -o "$out/siteharvest.exe" "$build/src/siteharvest.exe"
+x86_64-w64-mingw32-strip -o "$out/siteharvest-cli.exe" "$build/src/siteharvest-cli.exe"
 cp "$sdk/plugins/platforms/qwindows.dll" "$out/plugins/platforms/"
 cp "$sdk"/plugins/styles/*.dll "$out/plugins/styles/"
 cp "$translations/qtbase_zh_CN.qm" "$out/translations/"
@@ -34,7 +35,7 @@ printf '[Paths]\r\nPrefix = .\r\nPlugins = plugins\r\nTranslations = translation
 # Every DLL the program and its plugins import, followed through the DLLs they import
 # in turn; the system's own (not found in these folders) stay out.
 search=("$sdk/bin" "$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")" /usr/x86_64-w64-mingw32/lib)
-queue=("$out/siteharvest.exe" "$out"/plugins/*/*.dll)
+queue=("$out/siteharvest.exe" "$out/siteharvest-cli.exe" "$out"/plugins/*/*.dll)
 declare -A seen=()
 while ((${#queue[@]})); do
     file=${queue[0]}

@@ -11,7 +11,8 @@
 #     screenshot of the window goes to docs/windows_main_window.png.
 #  3. the same program from the command line: `siteharvest.exe harvest` writes the rows
 #     of two keywords to a CSV file and its log, its console output is read back, and bad
-#     usage gives exit code 2.
+#     usage gives exit code 2; the console program siteharvest-cli.exe run through
+#     `cmd /c` prints its progress and hands cmd its exit codes (0, and 2 for bad usage).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -86,13 +87,14 @@ port=$(head -n 1 "$work/port")
 # fake engine's (one file each, and the link), and with its own again at the end.
 use_hosts() {
     cmake -S "$root" -B "$build" -DSITEHARVEST_SEARCH_HOST="$1" -DSITEHARVEST_SUGGEST_HOST="$2" >/dev/null &&
-        cmake --build "$build" --target siteharvest >/dev/null
+        cmake --build "$build" --target siteharvest siteharvest-cli >/dev/null
 }
 search_host=$(cached SITEHARVEST_SEARCH_HOST)
 suggest_host=$(cached SITEHARVEST_SUGGEST_HOST)
 restore_hosts=1
 use_hosts "127.0.0.1:$port" "127.0.0.1:$port"
 x86_64-w64-mingw32-strip -o "$program_dir/siteharvest.exe" "$build/src/siteharvest.exe"
+x86_64-w64-mingw32-strip -o "$program_dir/siteharvest-cli.exe" "$build/src/siteharvest-cli.exe"
 (cd "$program_dir" && exec wine siteharvest.exe) &
 program=$!
 window=$(wait_for_window) || fail "no main window"
@@ -154,6 +156,20 @@ code=0
 ((code == 2)) || fail "bad usage gave $code: $(cat "$work/console.txt")"
 grep -q -- "--pages" "$work/console.txt" || fail "bad usage said: $(cat "$work/console.txt")"
 echo "harvest from the command line: 4 rows in today.csv, exit codes 0 and 2"
+
+echo "== The console program, as cmd runs it"
+code=0
+(cd "$program_dir" && wine cmd /c "siteharvest-cli.exe harvest --long-tail keywords.txt --pages 1 --out cli.csv" \
+    >"$work/cli.txt" 2>&1) || code=$?
+((code == 0)) || fail "siteharvest-cli harvest gave $code to cmd: $(cat "$work/cli.txt")"
+grep -q "已写入 cli.csv：4 个网址" "$work/cli.txt" || fail "siteharvest-cli said: $(cat "$work/cli.txt")"
+code=0
+(cd "$program_dir" && wine cmd /c "siteharvest-cli.exe --bogus" >"$work/cli.txt" 2>&1) || code=$?
+((code == 2)) || fail "siteharvest-cli --bogus gave $code to cmd: $(cat "$work/cli.txt")"
+code=0
+(cd "$program_dir" && wine cmd /c "siteharvest-cli.exe" >"$work/cli.txt" 2>&1) || code=$?
+((code == 2)) && grep -q "请给出命令" "$work/cli.txt" || fail "siteharvest-cli alone gave $code: $(cat "$work/cli.txt")"
+echo "siteharvest-cli.exe: its progress on the console, exit codes 0 and 2 through cmd /c"
 
 convert "$work/screen.png" -crop "800x600+$(cut -d' ' -f1 <<<"$x")+$(cut -d' ' -f2 <<<"$x")" +repage \
     "$root/docs/windows_main_window.png" 2>/dev/null || cp "$work/screen.png" "$root/docs/windows_main_window.png"

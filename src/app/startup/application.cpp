@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -41,7 +42,11 @@ int run_until_closed(MainWindow& window, const std::function<void()>& before_exi
     return code;
 }
 
-int run_application(int argc, char** argv) {
+namespace {
+
+// --version, --help, --read-page and the commands, none of which opens a window; nothing
+// when the window is to start.
+std::optional<int> run_commands(int argc, char** argv) {
     // --version and --help answer without a display.
     platform::attach_console_output();
     if (const auto code = handle_command_line({argv + std::min(argc, 1), argv + argc}, std::cout, std::cerr)) {
@@ -81,6 +86,23 @@ int run_application(int argc, char** argv) {
         std::cout.flush();
         return code;
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+int run_without_window(int argc, char** argv) {
+    if (const std::optional<int> code = run_commands(argc, argv))
+        return *code;
+    std::cerr << "siteharvest-cli：请给出命令：harvest、check 或 --read-page；打开窗口请用 siteharvest.exe\n"
+                 "请用 siteharvest-cli --help 查看用法\n"
+              << std::flush;
+    return EXIT_USAGE;
+}
+
+int run_application(int argc, char** argv) {
+    if (const std::optional<int> code = run_commands(argc, argv))
+        return *code;
     QApplication application(argc, argv);
     set_application_identity();
     install_qt_translations();

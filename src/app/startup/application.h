@@ -21,4 +21,8 @@ int run_until_closed(MainWindow& window, const std::function<void()>& before_exi
 // The program: HTTP set-up, the main window with the build's addresses, the event loop.
 int run_application(int argc, char** argv);
 
+// The console program beside it on Windows: the same commands and exit codes, and no
+// window; without a command it says so and ends with the usage exit code.
+int run_without_window(int argc, char** argv);
+
 } // namespace app
