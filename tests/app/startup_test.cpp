@@ -1,5 +1,6 @@
 #include "app/startup/app_identity.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QStandardPaths>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "app/startup/app_config.h"
+#include "app/startup/application.h"
 #include "app/startup/command_line.h"
 #include "app/startup/program_folder_notice.h"
 #include "app/window/main_window.h"
@@ -64,6 +66,23 @@ TEST(CommandLine, VersionHelpAndMistakesAreAnsweredQtsOptionsAndCommandsPass) {
     std::ostringstream version;
     app::handle_command_line({"--version"}, version, none);
     EXPECT_EQ(version.str(), "siteharvest 1.0\n"); // the project's version, as the window shows it
+}
+
+TEST(CommandLine, TheConsoleProgramAnswersCommandsAndNeverOpensTheWindow) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int code;
+    };
+    for (const Case& c : {Case{{"siteharvest-cli"}, 2}, Case{{"siteharvest-cli", "-platform", "offscreen"}, 2},
+                          Case{{"siteharvest-cli", "--version"}, 0}, Case{{"siteharvest-cli", "--bogus"}, 2}}) {
+        std::vector<char*> argv;
+        for (const std::string& argument : c.arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        EXPECT_EQ(app::run_without_window(static_cast<int>(c.arguments.size()), argv.data()), c.code)
+            << c.arguments.back();
+        EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+    }
 }
 
 TEST(AppIdentity, DesktopFileNameIconAndDataFolderName) {
