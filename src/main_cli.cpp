@@ -3,7 +3,8 @@
 // window program siteharvest.exe.
 
 #include "app/startup/application.h"
+#include "platform/process_end.h"
 
 int main(int argc, char** argv) {
-    return app::run_without_window(argc, argv);
+    return platform::end_process(app::run_without_window(argc, argv));
 }

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/process_end.h"
+
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int code = 0;
+    {
+        QCoreApplication application(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        code = RUN_ALL_TESTS();
+    }
+    return platform::end_process(code);
 }
