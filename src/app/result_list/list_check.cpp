@@ -1,6 +1,6 @@
 #include "app/result_list/list_check.h"
 
-#include <QThread>
+#include "platform/ui_hand_over.h"
 
 #include <chrono>
 #include <unordered_set>
@@ -26,7 +26,7 @@ ListCheck::ListCheck(ResultListModel& list, QObject* parent) : QObject(parent), 
 ListCheck::~ListCheck() {
     stop();
     if (worker_)
-        worker_->wait();
+        worker_->join();
 }
 
 bool ListCheck::start(const std::vector<std::string>& gbk_sites, std::shared_ptr<history::SiteHistory> history,
@@ -49,18 +49,17 @@ bool ListCheck::start(const std::vector<std::string>& gbk_sites, std::shared_ptr
     }
 
     run_ = std::make_unique<run::CheckRun>(site_check::CheckSettings{}, std::move(history), recheck);
-    // A thread of Qt's own: the check runs Qt code (QUrl, QRegularExpression), which keeps
-    // data per thread that a thread Qt did not start must not leave behind.
-    worker_.reset(QThread::create([this, addresses = std::move(addresses)] {
+    // A standard thread, as the runs have: under Wine a check run on a QThread made the
+    // next run's page reader wait for ever once the check had ended (the window's tests
+    // show it: a site check, then a run that reads a page no layout knows).
+    worker_ = std::make_unique<std::jthread>([this, addresses = std::move(addresses)] {
         run_->run(addresses, [this](std::size_t index, site_check::SiteCheck check, bool) {
             const std::lock_guard lock(mutex_);
             answers_.emplace_back(sites_[index], run::check_cells(check));
             ++done_;
         });
-    }));
-    // Emitted on the check's thread, taken on this one.
-    connect(worker_.get(), &QThread::finished, this, &ListCheck::ended, Qt::QueuedConnection);
-    worker_->start();
+        platform::post_call(this, [this] { ended(); });
+    });
     tick_.start();
     emit running_changed(true);
     emit progress_changed({0, sites_.size()});
@@ -87,7 +86,7 @@ void ListCheck::take_answers() {
 }
 
 void ListCheck::ended() {
-    worker_->wait();
+    worker_->join();
     tick_.stop();
     take_answers();
     worker_.reset();

@@ -11,14 +11,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/window/run_report_text.h"
 #include "history/site_history.h"
 #include "results/check_columns.h"
-
-class QThread;
 
 namespace run {
 class CheckRun;
@@ -55,7 +54,7 @@ private:
     ResultListModel& list_;
     std::vector<std::string> sites_; // GBK, the check's own order
     std::unique_ptr<run::CheckRun> run_;
-    std::unique_ptr<QThread> worker_;
+    std::unique_ptr<std::jthread> worker_;
     QTimer tick_;
 
     std::mutex mutex_; // guards what follows, written by the check's thread
