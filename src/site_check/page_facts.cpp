@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "page_reader/page_text.h"
+#include "site_check/check_pattern.h"
 #include "site_check/site_programs.h"
 
 namespace site_check {
@@ -16,7 +17,7 @@ constexpr qsizetype TITLE_MOST = 300;
 
 // The charset the answer's Content-Type names, lower-cased; empty when none.
 std::string served_charset(std::string_view head) {
-    static const QRegularExpression content_type(
+    static const QRegularExpression content_type = check_pattern(
         QStringLiteral(R"re(^Content-Type:[^\r\n]*?\bcharset\s*=\s*["']?([\w.:-]+))re"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
     const QString text = QString::fromLatin1(head.data(), static_cast<qsizetype>(head.size()));
@@ -30,7 +31,7 @@ constexpr std::pair<const char*, char32_t> NAMED_ENTITIES[] = {
 
 // The character an entity stands for; the entity itself when it is not one we know.
 QString decode_entities(const QString& text) {
-    static const QRegularExpression entity(QStringLiteral(R"re(&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[a-zA-Z]{2,6});)re"));
+    static const QRegularExpression entity = check_pattern(QStringLiteral(R"re(&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[a-zA-Z]{2,6});)re"));
     QString out;
     qsizetype from = 0;
     for (auto it = entity.globalMatch(text); it.hasNext();) {
@@ -57,7 +58,7 @@ QString decode_entities(const QString& text) {
 }
 
 QString title_of(const QString& page) {
-    static const QRegularExpression title(QStringLiteral(R"re(<title\b[^>]*>(.*?)</title\s*>)re"),
+    static const QRegularExpression title = check_pattern(QStringLiteral(R"re(<title\b[^>]*>(.*?)</title\s*>)re"),
                                           QRegularExpression::CaseInsensitiveOption |
                                               QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch found = title.match(page);
@@ -74,9 +75,9 @@ QString title_of(const QString& page) {
 } // namespace
 
 PageFacts page_facts(std::string_view head, std::string_view body) {
-    static const QRegularExpression icp(
+    static const QRegularExpression icp = check_pattern(
         QStringLiteral(R"re(([京津沪渝冀豫云辽黑湘皖鲁新苏浙赣鄂桂甘晋蒙陕吉闽贵粤青藏川宁琼])\s*ICP\s*([备证])\s*([0-9]{4,})\s*号(?:\s*-\s*([0-9]{1,3}))?)re"));
-    static const QRegularExpression police(
+    static const QRegularExpression police = check_pattern(
         QStringLiteral(R"re(([京津沪渝冀豫云辽黑湘皖鲁新苏浙赣鄂桂甘晋蒙陕吉闽贵粤青藏川宁琼])\s*公网安备\s*([0-9]{8,})\s*号?)re"));
     const std::string utf8 = page_reader::page_text_utf8(body, served_charset(head));
     const QString page = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));

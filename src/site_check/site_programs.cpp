@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "site_check/check_pattern.h"
+
 namespace site_check {
 
 namespace {
@@ -30,7 +32,7 @@ std::vector<Mark> read_marks() {
         if (fields.size() != 3)
             continue;
         Mark mark{fields[0], fields[1] == QLatin1String("head"),
-                  QRegularExpression(fields[2], QRegularExpression::CaseInsensitiveOption)};
+                  check_pattern(fields[2], QRegularExpression::CaseInsensitiveOption)};
         if (!mark.pattern.isValid())
             continue;
         mark.pattern.optimize();
@@ -46,9 +48,9 @@ const std::vector<Mark>& marks() {
 
 // The content of the page's <meta name="generator" content="...">, in either order.
 QString generator(const QString& page) {
-    static const QRegularExpression meta(QStringLiteral(R"re(<meta\b[^>]*\bname\s*=\s*["']?generator\b[^>]*>)re"),
+    static const QRegularExpression meta = check_pattern(QStringLiteral(R"re(<meta\b[^>]*\bname\s*=\s*["']?generator\b[^>]*>)re"),
                                          QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression content(QStringLiteral(R"re(\bcontent\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+)))re"),
+    static const QRegularExpression content = check_pattern(QStringLiteral(R"re(\bcontent\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+)))re"),
                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch tag = meta.match(page);
     if (!tag.hasMatch())

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QUrl>
 
+#include "site_check/check_pattern.h"
 #include "site_check/check_texts.h"
 
 namespace site_check {
@@ -16,7 +17,7 @@ SiteTarget site_target(std::string_view address) {
         return target;
     }
     // "host:8080" is a host and its port; "mailto:x", "javascript:..." have a scheme.
-    static const QRegularExpression scheme_first(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:(?![0-9]+(?:[/?#]|$))"));
+    static const QRegularExpression scheme_first = check_pattern(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:(?![0-9]+(?:[/?#]|$))"));
     if (!scheme_first.match(text).hasMatch())
         text.prepend(QLatin1String("http://"));
     const QUrl url(text, QUrl::StrictMode);

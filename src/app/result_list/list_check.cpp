@@ -49,9 +49,8 @@ bool ListCheck::start(const std::vector<std::string>& gbk_sites, std::shared_ptr
     }
 
     run_ = std::make_unique<run::CheckRun>(site_check::CheckSettings{}, std::move(history), recheck);
-    // A standard thread, as the runs have: under Wine a check run on a QThread made the
-    // next run's page reader wait for ever once the check had ended (the window's tests
-    // show it: a site check, then a run that reads a page no layout knows).
+    // A standard thread, as the runs have; the check's patterns keep off the thread_local
+    // that made such threads crash on Windows (platform/qt_regex.h).
     worker_ = std::make_unique<std::jthread>([this, addresses = std::move(addresses)] {
         run_->run(addresses, [this](std::size_t index, site_check::SiteCheck check, bool) {
             const std::lock_guard lock(mutex_);

@@ -24,6 +24,7 @@
 #include "platform/console.h"
 #include "platform/http_transport.h"
 #include "platform/program_folder.h"
+#include "platform/qt_regex.h"
 #include "platform/stop_requests.h"
 
 namespace app {
@@ -47,6 +48,7 @@ namespace {
 // --version, --help, --read-page and the commands, none of which opens a window; nothing
 // when the window is to start.
 std::optional<int> run_commands(int argc, char** argv) {
+    platform::keep_qt_regex_off_jit();
     // --version and --help answer without a display.
     platform::attach_console_output();
     if (const auto code = handle_command_line({argv + std::min(argc, 1), argv + argc}, std::cout, std::cerr)) {
