@@ -9,8 +9,11 @@
 #include "app/result_list/export_command.h"
 #include "app/window/message_box.h"
 #include "platform/process_end.h"
+#include "platform/qt_regex.h"
 
 int main(int argc, char** argv) {
+    // Before Qt compiles any pattern, as the program does at its start.
+    platform::keep_qt_regex_off_jit();
     // ctest sets the offscreen platform; keep it when the binary is run by hand too.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/process_end.h"
+#include "platform/qt_regex.h"
 
 int main(int argc, char** argv) {
+    // Before Qt compiles any pattern, as the program does at its start.
+    platform::keep_qt_regex_off_jit();
     int code = 0;
     {
         QCoreApplication application(argc, argv);

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/process_end.h"
+#include "platform/qt_regex.h"
 
 int main(int argc, char** argv) {
+    // Before Qt compiles any pattern, as the program does at its start.
+    platform::keep_qt_regex_off_jit();
     ::testing::InitGoogleTest(&argc, argv);
     return platform::end_process(RUN_ALL_TESTS());
 }
