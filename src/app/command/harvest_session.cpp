@@ -1,5 +1,7 @@
 #include "app/command/harvest_session.h"
 
+#include <QCoreApplication>
+
 #include "app/command/command_history.h"
 #include "app/services/suggestion_services.h"
 #include "app/startup/exit_codes.h"
@@ -46,7 +48,7 @@ HarvestSession::~HarvestSession() = default;
 int HarvestSession::run() {
     stop_watch_.start();
     QTimer::singleShot(0, this, &HarvestSession::next_step);
-    loop_.exec();
+    QCoreApplication::exec();
     stop_watch_.stop();
     job_.reset(); // the request under way is aborted; no call of the job comes after
     runs_.reset(); // its runs have ended: every one of their calls has been made
@@ -122,7 +124,7 @@ void HarvestSession::watch_stop() {
 }
 
 void HarvestSession::finish() {
-    loop_.quit();
+    QCoreApplication::exit();
 }
 
 } // namespace app::command

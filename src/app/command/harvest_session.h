@@ -5,7 +5,6 @@
 // controller says its runs have ended, a stop is asked, or every engine stays blocked
 // after its longest back-off.
 
-#include <QEventLoop>
 #include <QObject>
 #include <QTimer>
 
@@ -47,7 +46,8 @@ public:
                    std::function<bool()> stop_requested);
     ~HarvestSession() override;
 
-    // Runs the session in an event loop of its own until it ends; the command's exit code
+    // Runs the application's event loop until the session ends (the command runs in a
+    // program without a window: nothing else runs that loop); the command's exit code
     // so far (EXIT_DONE, EXIT_STOPPED or EXIT_BLOCKED). Every call of the runs has been
     // made when it returns.
     int run();
@@ -81,7 +81,6 @@ private:
     // A stop is a flag that a signal handler sets, which nothing can be told of: looked at
     // a few times a second.
     QTimer stop_watch_;
-    QEventLoop loop_;
 };
 
 } // namespace app::command
