@@ -64,6 +64,7 @@ void report(benchmark::State& state, std::size_t answers, std::size_t asked, std
 
 void BM_endless_result_pages(benchmark::State& state) {
     test_support::FakeHttpServer host([](const auto&) { return test_support::endless_body(); });
+    host.count_requests_only();
     harvest::SharedRunState run_state;
     std::mutex lock;
     NoRows results;
@@ -91,6 +92,7 @@ void BM_endless_result_pages(benchmark::State& state) {
 
 void BM_endless_suggestion_answers(benchmark::State& state) {
     test_support::FakeHttpServer host([](const auto&) { return test_support::endless_body(); });
+    host.count_requests_only();
     std::size_t asked = 0, gained = 0;
     for (auto _ : state) {
         const test_support::PeakMemory peak;

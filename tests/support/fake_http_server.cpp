@@ -160,6 +160,11 @@ void FakeHttpServer::set_handler(Handler handler) {
     handler_ = std::move(handler);
 }
 
+void FakeHttpServer::count_requests_only() {
+    std::lock_guard lock(mutex_);
+    keep_requests_ = false;
+}
+
 std::optional<RecordedRequest> FakeHttpServer::wait_for_request(std::size_t index,
                                                                 std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
@@ -175,7 +180,7 @@ std::vector<RecordedRequest> FakeHttpServer::requests() const {
 
 std::size_t FakeHttpServer::request_count() const {
     std::lock_guard lock(mutex_);
-    return requests_.size();
+    return request_total_;
 }
 
 std::size_t FakeHttpServer::connection_count() const {
@@ -191,8 +196,9 @@ bool FakeHttpServer::wait_stop(std::chrono::milliseconds timeout) const {
 void FakeHttpServer::record(RecordedRequest request) {
     {
         std::lock_guard lock(mutex_);
-        request.index = requests_.size();
-        requests_.push_back(std::move(request));
+        request.index = request_total_++;
+        if (keep_requests_)
+            requests_.push_back(std::move(request));
     }
     recorded_.notify_all();
 }

@@ -85,6 +85,9 @@ public:
     std::string host_port() const;
 
     void set_handler(Handler handler);
+    // Keeps only the count of requests from now on, not the requests themselves: for a
+    // server that answers hundreds of thousands of them in a long measure.
+    void count_requests_only();
 
     // Waits until request `index` (from 0) has been recorded; nullopt on time-out.
     std::optional<RecordedRequest> wait_for_request(std::size_t index,
@@ -113,6 +116,8 @@ private:
     mutable std::condition_variable recorded_;
     Handler handler_;
     std::vector<RecordedRequest> requests_;
+    std::size_t request_total_ = 0;
+    bool keep_requests_ = true;
     std::size_t connections_ = 0;
 
     std::mutex threads_mutex_;
