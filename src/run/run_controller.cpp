@@ -5,6 +5,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -86,8 +87,10 @@ void RunController::search(SearchRequest request) {
                            .only_new = request.only_new};
     auto run = std::make_unique<Run>();
     try {
-        run->thread =
-            std::jthread([this, ended = run.get(), keyword_run = std::move(keyword_run)](std::stop_token stop) mutable {
+        run->thread = std::jthread([this, ended = run.get(), keyword_run = std::move(keyword_run),
+                                    pace_restore = pace_restore_](std::stop_token stop) mutable {
+                if (pace_restore)
+                    std::call_once(pace_restore->once, [&pace_restore] { pace_restore->restore(); });
                 {
                     // Let go of (the semaphore "work" among them) before the last call.
                     const KeywordRun this_run = std::move(keyword_run);
@@ -136,13 +139,21 @@ RunController::EngineShare& RunController::engine_share(std::string_view short_n
 
 void RunController::set_history(std::shared_ptr<history::SiteHistory> history) {
     history_ = std::move(history);
+    pace_restore_.reset();
     if (!history_)
         return;
-    for (const auto& [short_name, interval] : history_->learnt_paces()) {
-        const engines::EngineProfile* engine = engines::find_engine(short_name);
-        if (!engine)
-            continue; // an engine this program does not know
-        engine_share(engine->short_name).pace.restore(interval);
+    pace_restore_ = std::make_shared<PaceRestore>();
+    pace_restore_->history = history_;
+    // The shares live as long as the controller, which outlives its runs.
+    for (const engines::EngineProfile* engine : engines::all_engines())
+        pace_restore_->paces.emplace(engine->short_name, &engine_share(engine->short_name).pace);
+}
+
+void RunController::PaceRestore::restore() {
+    for (const auto& [short_name, interval] : history->learnt_paces()) {
+        const auto pace = paces.find(short_name);
+        if (pace != paces.end()) // else an engine this program does not know
+            pace->second->restore(interval);
     }
 }
 

@@ -75,7 +75,8 @@ public:
     void end_runs();
 
     // The history across runs that runs started from now on record; null: none. The
-    // engines' paces start from those it learnt (UI thread).
+    // engines' paces start from those it learnt, read by the first run that starts, on
+    // its own thread (UI thread).
     void set_history(std::shared_ptr<history::SiteHistory> history);
 
     // 编辑框2 as it reads now; a run reads it again before every keyword (any thread).
@@ -124,6 +125,13 @@ private:
     };
     std::vector<EngineLane> lanes_for(std::vector<const engines::EngineProfile*> chosen);
     EngineShare& engine_share(std::string_view short_name);
+    // The paces a history learnt, read once, by whichever run comes first.
+    struct PaceRestore {
+        std::once_flag once;
+        std::shared_ptr<history::SiteHistory> history;
+        std::map<std::string, harvest::SessionPace*, std::less<>> paces; // every engine's, by short name
+        void restore();
+    };
 
     const harvest::RunContext context_;
     ResultRows& rows_;
@@ -133,6 +141,7 @@ private:
     std::weak_ptr<QSemaphore> work_;
     std::map<std::string_view, std::unique_ptr<EngineShare>> engine_shares_; // UI thread; by short name
     std::shared_ptr<history::SiteHistory> history_;                          // UI thread
+    std::shared_ptr<PaceRestore> pace_restore_;                              // UI thread
     CommandButtons buttons_;
     std::string status_;
     std::string result_count_;
