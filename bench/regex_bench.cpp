@@ -14,7 +14,7 @@
 #include <string>
 
 #include "harvest/entry_pattern.h"
-#include "platform/code_page.h"
+#include "platform/utf16_conversion.h"
 #include "text/code_page.h"
 #include "text/regex_object.h"
 

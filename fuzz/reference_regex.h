@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/code_page.h"
+#include "platform/utf16_conversion.h"
 #include "text/gbk.h"
 
 namespace fuzz {

@@ -2,7 +2,7 @@
 // Fields: pattern, subject, replacement.
 
 #include "fuzz_input.h"
-#include "platform/code_page.h"
+#include "platform/utf16_conversion.h"
 #include "reference_regex.h"
 #include "text/gbk.h"
 #include "text/regex_object.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/code_page.h"
+#include "platform/utf16_conversion.h"
 #include "text/gbk.h"
 
 namespace harvest {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/code_page.h"
+#include "platform/utf16_conversion.h"
 #include "platform/native_file.h"
 
 namespace platform {

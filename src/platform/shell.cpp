@@ -6,7 +6,7 @@
 #include <QString>
 #include <QUrl>
 
-#include "platform/code_page.h"
+#include "platform/utf16_conversion.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/code_page.h"
+#include "platform/utf16_conversion.h"
 
 #include <algorithm>
 #include <iterator>

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/code_page.h"
+#include "platform/utf16_conversion.h"
 #include "results/export_columns.h"
 #include "text/code_page.h"
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/code_page.h"
+#include "platform/utf16_conversion.h"
 #include "text/gbk.h"
 #include "text/regex_prefilter.h"
 #include "text/regex_replacement.h"

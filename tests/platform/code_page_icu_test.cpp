@@ -4,7 +4,7 @@
 // both builds run.
 #include <gtest/gtest.h>
 
-#include "platform/code_page.h"
+#include "platform/utf16_conversion.h"
 #include "random_mix.h"
 
 #ifdef _WIN32

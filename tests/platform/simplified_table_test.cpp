@@ -2,7 +2,7 @@
 // was taken from. Only the Debian build has ICU; on Windows the table is all there is.
 #include <gtest/gtest.h>
 
-#include "platform/code_page.h"
+#include "platform/utf16_conversion.h"
 
 #ifndef _WIN32
 #include <unicode/translit.h>

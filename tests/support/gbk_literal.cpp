@@ -1,6 +1,6 @@
 #include "support/gbk_literal.h"
 
-#include "platform/code_page.h"
+#include "platform/utf16_conversion.h"
 
 namespace test_support {
 

@@ -1,6 +1,6 @@
 #include "text/code_page.h"
 
-#include "platform/code_page.h"
+#include "platform/utf16_conversion.h"
 #include "support/gbk_literal.h"
 
 #include <gtest/gtest.h>

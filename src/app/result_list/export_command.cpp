@@ -13,7 +13,7 @@
 #include "app/result_list/tool_texts.h"
 #include "app/window/gbk_qstring.h"
 #include "app/window/message_box.h"
-#include "platform/code_page.h"
+#include "platform/utf16_conversion.h"
 #include "platform/ui_hand_over.h"
 #include "results/checked_export.h"
 #include "results/export_rows.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/code_page.h"
+#include "platform/utf16_conversion.h"
 #include "platform/file_io.h"
 
 namespace app {

@@ -1,4 +1,4 @@
-#include "platform/code_page.h"
+#include "platform/utf16_conversion.h"
 
 #include "platform/gbk_decoding_table.h"
 #include "platform/gbk_encoding_table.h"
