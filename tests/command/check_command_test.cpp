@@ -1,18 +1,15 @@
 // `siteharvest check` in this process, against loopback sites: each input kind and output
 // format, the exit codes with their input, and a stop that writes the answers so far.
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "app/command/check_command.h"
 #include "platform/file_io.h"
 #include "support/fake_http_server.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -22,22 +19,15 @@ using test_support::Reply;
 
 class CheckCommandTest : public testing::Test {
 protected:
-    std::string path(const char* name) const { return folder.filePath(QString::fromUtf8(name)).toStdString(); }
-    void write(const char* name, const std::string& bytes) const {
-        QFile file(folder.filePath(QString::fromUtf8(name)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    }
-    std::string read(const char* name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string path(const char* name) const { return folder.path(name); }
+    void write(const char* name, const std::string& bytes) const { ASSERT_TRUE(folder.write(name, bytes)); }
+    std::string read(const char* name) const { return folder.read(name); }
 
     int run(std::vector<std::string> arguments, std::function<bool()> stop = {}) {
         out.str({});
         err.str({});
         app::AppConfig config;
-        config.run.program_dir = platform::from_native_path(folder.path().toStdString());
+        config.run.program_dir = platform::from_native_path(folder.path());
         return app::command::check_command(arguments, config,
                                            {.out = out, .err = err, .stop_requested = std::move(stop)});
     }
@@ -47,7 +37,7 @@ protected:
                         },
                         2};
     FakeHttpServer gone{[](const RecordedRequest&) { return Reply::status(404, "Not Found"); }, 3};
-    QTemporaryDir folder;
+    test_support::TestFolder folder;
     std::ostringstream out, err;
 };
 
@@ -126,7 +116,7 @@ TEST_F(CheckCommandTest, BadUsageOrInputWritesNothingAndSaysWhatIsWrong) {
         EXPECT_EQ(run(test.arguments), test.code);
         EXPECT_NE(err.str().find(test.said), std::string::npos) << err.str();
     }
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(path("o.txt"))));
+    EXPECT_FALSE(folder.exists("o.txt"));
     EXPECT_EQ(site.request_count(), 0u);
     EXPECT_EQ(run({"--help"}), 0);
     EXPECT_NE(out.str().find("--concurrency"), std::string::npos);

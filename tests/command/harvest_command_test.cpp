@@ -2,14 +2,9 @@
 // read back, the exit codes with their input, a stop and a block that end the run early,
 // only-new across two runs, two engines, and main keywords expanded first.
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "app/command/harvest_command.h"
@@ -19,13 +14,9 @@
 #include "support/fake_http_server.h"
 #include "support/gbk_literal.h"
 #include "support/result_pages.h"
+#include "support/test_folder.h"
 
 namespace {
-
-// The keyword of a result-page request, as the fake engine has it percent-encoded.
-std::string decoded(const std::string& word) {
-    return QUrl::fromPercentEncoding(QByteArray::fromStdString(word)).toStdString();
-}
 
 using test_support::gbk;
 using test_support::Reply;
@@ -35,7 +26,7 @@ class HarvestCommandTest : public testing::Test {
 protected:
     HarvestCommandTest() {
         engine.serve([](const std::string& word, int offset) {
-            const std::string site = decoded(word) + std::to_string(offset);
+            const std::string site = test_support::decoded_keyword(word) + std::to_string(offset);
             return result_page({site + "-a.example", site + "-b.example"}, "<b>x</b>");
         });
     }
@@ -43,7 +34,7 @@ protected:
     app::AppConfig config() const {
         app::AppConfig config;
         config.suggest_services = {{"baidu", suggestions.url("")}};
-        config.run.program_dir = platform::from_native_path(folder.path().toStdString());
+        config.run.program_dir = platform::from_native_path(folder.path());
         config.run.settings.row_pause = row_pause;
         config.run.settings.first_back_off = harvest::Millis(20);
         config.run.settings.longest_back_off = harvest::Millis(40);
@@ -52,18 +43,10 @@ protected:
         return config;
     }
 
-    std::string path(const char* name) const { return folder.filePath(QString::fromUtf8(name)).toStdString(); }
-    // Through Qt, so a Chinese file name is the same on every system.
-    void write(const char* name, const std::string& bytes) const {
-        QFile file(folder.filePath(QString::fromUtf8(name)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    }
-    std::string read(const char* name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    bool exists(const char* name) const { return QFile::exists(QString::fromStdString(path(name))); }
+    std::string path(const char* name) const { return folder.path(name); }
+    void write(const char* name, const std::string& bytes) const { ASSERT_TRUE(folder.write(name, bytes)); }
+    std::string read(const char* name) const { return folder.read(name); }
+    bool exists(const char* name) const { return folder.exists(name); }
 
     int run(std::vector<std::string> arguments, std::function<bool()> stop = {}) {
         out.str({});
@@ -79,7 +62,7 @@ protected:
     test_support::FakeHttpServer sogou{[](const test_support::RecordedRequest&) {
         return Reply::text("<div class=\"rb\"><h3 class=\"pt\"><a href=\"http://s.example/\">s</a></h3></div>");
     }};
-    QTemporaryDir folder;
+    test_support::TestFolder folder;
     std::ostringstream out, err;
     harvest::Millis row_pause{0};
 };

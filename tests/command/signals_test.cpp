@@ -2,26 +2,19 @@
 // SIGTERM write the rows listed so far to the output and exit with 130; a kill leaves
 // them in the rows file beside the output.
 
-#include <QTemporaryDir>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 #include "support/child_process.h"
 #include "support/fake_engine.h"
 #include "support/result_pages.h"
+#include "support/test_folder.h"
 
 namespace {
-
-// The keyword of a result-page request, as the fake engine has it percent-encoded.
-std::string decoded(const std::string& word) {
-    return QUrl::fromPercentEncoding(QByteArray::fromStdString(word)).toStdString();
-}
 
 using test_support::ChildProcess;
 
@@ -29,25 +22,19 @@ class HarvestSignalsTest : public testing::Test {
 protected:
     HarvestSignalsTest() {
         engine.serve([](const std::string& word, int offset) {
-            return test_support::result_page({decoded(word) + std::to_string(offset) + "-a.example"});
+            return test_support::result_page({test_support::decoded_keyword(word) + std::to_string(offset) + "-a.example"});
         });
-        std::ofstream(path("k.txt")) << "k1\nk2\nk3\nk4\nk5\nk6\nk7\nk8\nk9\n";
+        EXPECT_TRUE(folder.write("k.txt", "k1\nk2\nk3\nk4\nk5\nk6\nk7\nk8\nk9\n"));
     }
-    std::string path(const char* name) const { return folder.filePath(QString::fromUtf8(name)).toStdString(); }
-    std::string read(const char* name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    long lines_in(const char* name) const {
-        const std::string text = read(name);
-        return std::count(text.begin(), text.end(), '\n');
-    }
+    std::string path(const char* name) const { return folder.path(name); }
+    std::string read(const char* name) const { return folder.read(name); }
+    long lines_in(const char* name) const { return folder.lines_in(name); }
     // Starts a run of 9 keywords of 10 pages, each row followed by the usual second's
     // pause, and waits until two rows are in the rows file.
     std::unique_ptr<ChildProcess> start() {
         auto child = std::make_unique<ChildProcess>(SITEHARVEST_HARVEST_PROBE,
                                                     std::vector<std::string>{engine.server.host_port(),
-                                                                             folder.path().toStdString(), "--long-tail",
+                                                                             folder.path(), "--long-tail",
                                                                              path("k.txt"), "--out", path("o.txt")},
                                                     path("console"));
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -57,7 +44,7 @@ protected:
     }
 
     test_support::FakeEngine engine;
-    QTemporaryDir folder;
+    test_support::TestFolder folder;
 };
 
 TEST_F(HarvestSignalsTest, InterruptAndTerminateWriteTheRowsSoFar) {
@@ -72,7 +59,7 @@ TEST_F(HarvestSignalsTest, InterruptAndTerminateWriteTheRowsSoFar) {
         const std::string written = read("o.txt");
         EXPECT_GE(std::count(written.begin(), written.end(), '\n'), 2) << written;
         EXPECT_EQ(written.substr(0, 23), "http://k10-a.example/\r\n");
-        EXPECT_FALSE(std::ifstream(path("o.txt.part")).good());
+        EXPECT_FALSE(folder.exists("o.txt.part"));
     }
 }
 
@@ -86,7 +73,7 @@ TEST_F(HarvestSignalsTest, AKillLeavesTheListedRowsBesideTheOutput) {
     EXPECT_GE(std::count(kept.begin(), kept.end(), '\n'), 2);
     EXPECT_EQ(kept.substr(0, kept.find('\t', kept.find('\t') + 1)), "0\thttp://k10-a.example/");
     EXPECT_NE(read("console").find("o.txt.part"), std::string::npos); // the log names the file
-    EXPECT_FALSE(std::ifstream(path("o.txt")).good());
+    EXPECT_FALSE(folder.exists("o.txt"));
 }
 
 // The program itself, without a display: what it says and gives back for bad usage and
@@ -112,7 +99,7 @@ TEST_F(HarvestSignalsTest, TheProgramItselfAnswersBadUsageAndHelp) {
         EXPECT_EQ(program.wait(20), test.code);
         EXPECT_NE(read("console").find(test.said), std::string::npos) << read("console");
     }
-    EXPECT_FALSE(std::ifstream(path("o.txt.part")).good());
+    EXPECT_FALSE(folder.exists("o.txt.part"));
     EXPECT_EQ(engine.server.request_count(), 0u);
 }
 

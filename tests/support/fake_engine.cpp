@@ -1,5 +1,8 @@
 #include "support/fake_engine.h"
 
+#include <QByteArray>
+#include <QUrl>
+
 #include "support/result_pages.h"
 
 namespace test_support {
@@ -30,6 +33,10 @@ std::string percent_encoded(std::string_view bytes) {
         out += digits[byte & 15];
     }
     return out;
+}
+
+std::string decoded_keyword(const std::string& word) {
+    return QUrl::fromPercentEncoding(QByteArray::fromStdString(word)).toStdString();
 }
 
 } // namespace test_support

@@ -30,5 +30,7 @@ private:
 
 // Every byte as "%" and two upper-case hex digits, as keywords are sent.
 std::string percent_encoded(std::string_view bytes);
+// The keyword of a result-page request, from the percent-encoded form the engine gets.
+std::string decoded_keyword(const std::string& word);
 
 } // namespace test_support
