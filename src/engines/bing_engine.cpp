@@ -6,9 +6,9 @@
 
 #include "engines/engine_list.h"
 #include "engines/layout_scan.h"
+#include "engines/suggestion_json.h"
 #include "text/code_page.h"
 #include "text/gbk.h"
-#include "text/text_file.h"
 
 namespace engines {
 
@@ -87,7 +87,7 @@ std::string suggestion_url(std::string_view base, std::string_view keyword) {
 
 // The OpenSearch form: ["keyword",["suggestion",...]]
 std::vector<std::string> read_suggestions(std::string_view answer) {
-    return json_array_strings(text::text_file_to_gbk(answer), 1);
+    return json_array_strings(answer, 1);
 }
 
 } // namespace

@@ -7,32 +7,6 @@
 
 namespace engines {
 
-namespace {
-
-std::size_t skip_spaces(std::string_view text, std::size_t at) {
-    while (at < text.size() && text::is_space(text[at]))
-        ++at;
-    return at;
-}
-
-// The JSON string whose opening quote is at `quote`: its decoded text and where it ends
-// (just past the closing quote); nothing when it never closes or holds a bad escape.
-std::optional<std::pair<std::string, std::size_t>> json_string_at(std::string_view json, std::size_t quote) {
-    std::size_t i = quote + 1;
-    // By whole characters: a GBK trail byte may be a backslash.
-    while (i < json.size() && json[i] != '"')
-        i += json[i] == '\\' ? 2 : text::char_length(json, i);
-    if (i >= json.size())
-        return std::nullopt;
-    auto decoded =
-        harvest::decode_json_string(json.substr(quote + 1, i - quote - 1), harvest::Unspellable::question_mark);
-    if (!decoded)
-        return std::nullopt;
-    return std::pair{std::move(*decoded), i + 1};
-}
-
-} // namespace
-
 bool is_element(const harvest::StartTag& tag, std::string_view name, std::string_view class_word) {
     if (!name.empty() && !text::equals_ignore_case(tag.name, name))
         return false;
@@ -134,79 +108,6 @@ void add_entry(harvest::FoundEntries& found, std::string_view address, std::stri
     found.entries.push_back({harvest::site_from_display(*site),
                              harvest::clean_title(harvest::visible_text(title_markup)), std::string(address)});
     found.rule = results::RULE_ENGINE_LAYOUT;
-}
-
-std::vector<std::string> json_member_strings(std::string_view json, std::string_view key) {
-    std::vector<std::string> strings;
-    const std::string quoted_key = '"' + std::string(key) + '"';
-    for (std::size_t at = json.find(quoted_key); at != std::string_view::npos; at = json.find(quoted_key, at + 1)) {
-        std::size_t i = skip_spaces(json, at + quoted_key.size());
-        if (i >= json.size() || json[i] != ':')
-            continue;
-        i = skip_spaces(json, i + 1);
-        if (i >= json.size() || json[i] != '"')
-            continue;
-        if (auto value = json_string_at(json, i)) {
-            strings.push_back(std::move(value->first));
-            at = value->second - 1;
-        }
-    }
-    return strings;
-}
-
-std::vector<std::string> json_array_strings(std::string_view text, int index) {
-    std::vector<std::string> strings;
-    std::size_t i = text.find('[');
-    if (i == std::string_view::npos)
-        return strings;
-    // Step over the elements before `index`: strings, or arrays of strings.
-    ++i;
-    for (int element = 0; element < index; ++element) {
-        i = skip_spaces(text, i);
-        if (i >= text.size())
-            return strings;
-        if (text[i] == '"') {
-            const auto value = json_string_at(text, i);
-            if (!value)
-                return strings;
-            i = value->second;
-        } else if (text[i] == '[') {
-            while (i < text.size() && text[i] != ']') {
-                if (text[i] == '"') {
-                    const auto value = json_string_at(text, i);
-                    if (!value)
-                        return strings;
-                    i = value->second;
-                } else {
-                    ++i;
-                }
-            }
-            ++i;
-        } else {
-            return strings;
-        }
-        i = skip_spaces(text, i);
-        if (i >= text.size() || text[i] != ',')
-            return strings;
-        ++i;
-    }
-    i = skip_spaces(text, i);
-    if (i >= text.size() || text[i] != '[')
-        return strings;
-    ++i;
-    while (true) {
-        i = skip_spaces(text, i);
-        if (i >= text.size() || text[i] != '"')
-            return strings;
-        auto value = json_string_at(text, i);
-        if (!value)
-            return strings;
-        strings.push_back(std::move(value->first));
-        i = skip_spaces(text, value->second);
-        if (i >= text.size() || text[i] != ',')
-            return strings;
-        ++i;
-    }
 }
 
 } // namespace engines

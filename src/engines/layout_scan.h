@@ -58,11 +58,4 @@ std::optional<std::string> shown_address(std::string_view container);
 void add_entry(harvest::FoundEntries& found, std::string_view address, std::string_view title_markup,
                std::string_view redirect_host);
 
-// The strings of every member `key` in a JSON text, in order (JSON escapes decoded, as GBK).
-std::vector<std::string> json_member_strings(std::string_view json, std::string_view key);
-
-// The strings of the array that is element `index` of the first JSON array in `text`
-// (a JSONP call's argument counts), as GBK.
-std::vector<std::string> json_array_strings(std::string_view text, int index);
-
 } // namespace engines

@@ -6,10 +6,10 @@
 
 #include "engines/engine_list.h"
 #include "engines/layout_scan.h"
+#include "engines/suggestion_json.h"
 #include "harvest/title_markup.h"
 #include "text/code_page.h"
 #include "text/gbk.h"
-#include "text/text_file.h"
 
 namespace engines {
 
@@ -65,7 +65,7 @@ std::string suggestion_url(std::string_view base, std::string_view keyword) {
 
 // {"r":[{"w":"suggestion"},...]}
 std::vector<std::string> read_suggestions(std::string_view answer) {
-    return json_member_strings(text::text_file_to_gbk(answer), "w");
+    return json_member_strings(answer, "w");
 }
 
 } // namespace

@@ -5,10 +5,10 @@
 
 #include "engines/engine_list.h"
 #include "engines/layout_scan.h"
+#include "engines/suggestion_json.h"
 #include "harvest/markup_text.h"
 #include "text/code_page.h"
 #include "text/gbk.h"
-#include "text/text_file.h"
 
 namespace engines {
 
@@ -53,7 +53,7 @@ std::string suggestion_url(std::string_view base, std::string_view keyword) {
 
 // {"result":[{"word":"suggestion",...},...],...}
 std::vector<std::string> read_suggestions(std::string_view answer) {
-    return json_member_strings(text::text_file_to_gbk(answer), "word");
+    return json_member_strings(answer, "word");
 }
 
 } // namespace

@@ -89,6 +89,9 @@ TEST(EngineRequests, SuggestionAnswersOfEachEngine) {
          {u8"长尾效应", u8"长尾理论"}},
         {engines::bing_engine, utf8_bytes(u8"[\"长尾\",[\"长尾词\",\"长尾理论\"]]"), {u8"长尾词", u8"长尾理论"}},
         {engines::bing_engine, "<html>not json</html>", {}},
+        // A character GBK lacks, escaped or not, is a question mark; a cut answer gives nothing.
+        {engines::shenma_engine, utf8_bytes(u8"{\"r\":[{\"w\":\"a\\ud83d\\ude00\"},{\"w\":\"b😀\"}]}"), {u8"a?", u8"b?"}},
+        {engines::bing_engine, utf8_bytes(u8"[\"长尾\",[\"长尾词\",\"长尾理"), {}},
     };
     for (const AnswerCase& answer_case : cases) {
         SCOPED_TRACE(answer_case.answer);
