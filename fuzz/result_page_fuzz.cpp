@@ -10,6 +10,7 @@
 #include "harvest/entry_pattern.h"
 #include "harvest/entry_rules.h"
 #include "harvest/exclusion_list.h"
+#include "harvest/json_member.h"
 #include "harvest/markup_text.h"
 #include "harvest/result_page.h"
 #include "harvest/todays_layout.h"
@@ -42,8 +43,6 @@ void check_decoders(std::string_view raw) {
     if (raw.find('&') == std::string_view::npos)
         FUZZ_CHECK(decoded == raw);
     FUZZ_CHECK(decoded.size() <= raw.size() + 8 * std::count(raw.begin(), raw.end(), '&'));
-    if (const auto json = harvest::decode_json_string(raw, harvest::Unspellable::percent_encoded))
-        FUZZ_CHECK(json->size() <= raw.size() * 3);
     (void)harvest::json_string_member(raw, "mu");
     const std::string visible = harvest::visible_text(raw);
     FUZZ_CHECK(text::find(visible, "  ") == text::npos);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "platform/utf16_conversion.h"
@@ -91,60 +92,6 @@ std::string percent_encoded(char32_t code_point) {
     return out;
 }
 
-// Offset just past the JSON string whose opening quote stands at `open`; npos when it
-// is not closed. A backslash may be the trail byte of a GBK character: step over those.
-std::size_t json_string_end(std::string_view json, std::size_t open) {
-    std::size_t i = open + 1;
-    while (i < json.size()) {
-        const char c = json[i];
-        if (c == '"')
-            return i + 1;
-        if (c == '\\')
-            i += 2;
-        else
-            i += text::char_length(json, i);
-    }
-    return text::npos;
-}
-
-std::size_t skip_space(std::string_view json, std::size_t i) {
-    while (i < json.size() && is_ascii_space(json[i]))
-        ++i;
-    return i;
-}
-
-// Offset just past the JSON value that starts at `i`; npos when it is broken.
-std::size_t json_value_end(std::string_view json, std::size_t i) {
-    if (i >= json.size())
-        return text::npos;
-    if (json[i] == '"')
-        return json_string_end(json, i);
-    if (json[i] == '{' || json[i] == '[') {
-        // Brackets are counted, not matched by kind: enough to step over a value.
-        std::size_t depth = 0;
-        while (i < json.size()) {
-            const char c = json[i];
-            if (c == '"') {
-                i = json_string_end(json, i);
-                if (i == text::npos)
-                    return text::npos;
-                continue;
-            }
-            if (c == '{' || c == '[')
-                ++depth;
-            else if ((c == '}' || c == ']') && --depth == 0)
-                return i + 1;
-            i += text::char_length(json, i);
-        }
-        return text::npos;
-    }
-    // A number, true, false or null.
-    const std::size_t start = i;
-    while (i < json.size() && json[i] != ',' && json[i] != '}' && json[i] != ']' && !is_ascii_space(json[i]))
-        ++i;
-    return i == start ? text::npos : i;
-}
-
 } // namespace
 
 std::string code_point_to_gbk(char32_t code_point, Unspellable unspellable) {
@@ -195,109 +142,6 @@ std::string decode_entities(std::string_view gbk, Unspellable unspellable) {
     }
     out.append(gbk.substr(std::min(i, gbk.size())));
     return out;
-}
-
-std::optional<std::string> decode_json_string(std::string_view body, Unspellable unspellable) {
-    std::string out;
-    out.reserve(body.size());
-    std::size_t i = 0;
-    const auto read_unit = [&body](std::size_t at) -> std::optional<char32_t> {
-        if (at + 6 > body.size() || body[at] != '\\' || body[at + 1] != 'u')
-            return std::nullopt;
-        char32_t unit = 0;
-        for (std::size_t k = at + 2; k < at + 6; ++k) {
-            const int digit = hex_value(body[k]);
-            if (digit < 0)
-                return std::nullopt;
-            unit = unit * 16 + static_cast<char32_t>(digit);
-        }
-        return unit;
-    };
-    while (i < body.size()) {
-        if (body[i] != '\\') {
-            const std::size_t length = text::char_length(body, i);
-            out.append(body.substr(i, length));
-            i += length;
-            continue;
-        }
-        if (i + 1 >= body.size())
-            return std::nullopt;
-        const char escape = body[i + 1];
-        switch (escape) {
-        case '"':
-        case '\\':
-        case '/':
-            out += escape;
-            break;
-        case 'b':
-            out += '\b';
-            break;
-        case 'f':
-            out += '\f';
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case 'u': {
-            const std::optional<char32_t> unit = read_unit(i);
-            if (!unit)
-                return std::nullopt;
-            char32_t code_point = *unit;
-            if (code_point >= 0xD800 && code_point <= 0xDBFF) {
-                const std::optional<char32_t> low = read_unit(i + 6);
-                if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
-                    code_point = 0x10000 + ((code_point - 0xD800) << 10) + (*low - 0xDC00);
-                    i += 6;
-                }
-            }
-            out += code_point_to_gbk(code_point, unspellable);
-            i += 6;
-            continue;
-        }
-        default:
-            return std::nullopt;
-        }
-        i += 2;
-    }
-    return out;
-}
-
-std::optional<std::string> json_string_member(std::string_view json, std::string_view name, Unspellable unspellable) {
-    std::size_t i = skip_space(json, 0);
-    if (i >= json.size() || json[i] != '{')
-        return std::nullopt;
-    i = skip_space(json, i + 1);
-    if (i < json.size() && json[i] == '}')
-        return std::nullopt;
-    while (i < json.size()) {
-        if (json[i] != '"')
-            return std::nullopt;
-        const std::size_t key_end = json_string_end(json, i);
-        if (key_end == text::npos)
-            return std::nullopt;
-        const std::optional<std::string> key = decode_json_string(json.substr(i + 1, key_end - i - 2), unspellable);
-        i = skip_space(json, key_end);
-        if (i >= json.size() || json[i] != ':')
-            return std::nullopt;
-        i = skip_space(json, i + 1);
-        const std::size_t value_end = json_value_end(json, i);
-        if (value_end == text::npos)
-            return std::nullopt;
-        if (key && *key == name)
-            return json[i] == '"' ? decode_json_string(json.substr(i + 1, value_end - i - 2), unspellable)
-                                  : std::nullopt;
-        i = skip_space(json, value_end);
-        if (i >= json.size() || json[i] != ',')
-            return std::nullopt;
-        i = skip_space(json, i + 1);
-    }
-    return std::nullopt;
 }
 
 std::string visible_text(std::string_view markup) {

@@ -1,9 +1,8 @@
 #pragma once
 
-// Plain text out of the markup and JSON of a result page (GBK): character references,
-// JSON string escapes, and the visible text of an element.
+// Plain text out of the markup of a result page (GBK): character references and the
+// visible text of an element.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,16 +21,6 @@ std::string code_point_to_gbk(char32_t code_point, Unspellable unspellable);
 // Every "&name;", "&#digits;" and "&#xhex;" replaced by its character; an unknown name
 // or a reference without ";" stays as written.
 std::string decode_entities(std::string_view gbk, Unspellable unspellable = Unspellable::question_mark);
-
-// The text of a JSON string, given without its quotes: "\/", "\uXXXX" (surrogate pairs
-// joined) and the other escapes decoded. Nothing for an escape JSON does not know.
-std::optional<std::string> decode_json_string(std::string_view body, Unspellable unspellable);
-
-// The decoded string value of the member `name` of the JSON object `json` (its own
-// members only, not those of nested objects). Nothing when `json` is no object, the
-// member is missing or its value is no string.
-std::optional<std::string> json_string_member(std::string_view json, std::string_view name,
-                                              Unspellable unspellable = Unspellable::percent_encoded);
 
 // What a reader sees of a piece of markup: tags removed, references decoded, every run
 // of white space made one space, trimmed.

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "harvest/json_member.h"
 #include "harvest/markup_text.h"
 #include "harvest/title_markup.h"
 #include "text/gbk.h"
