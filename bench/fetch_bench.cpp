@@ -1,4 +1,4 @@
-// Page fetches through fetch_page_text beside a bare libcurl loop fetching the same
+// Page fetches through fetch_page beside a bare libcurl loop fetching the same
 // page, both on a new connection per page, from the loopback server. The ratio of the
 // two rates shows what our request building, header handling and conversion cost.
 
@@ -13,7 +13,7 @@
 #include "bench_support.h"
 #include "platform/http_transport.h"
 #include "support/fake_http_server.h"
-#include "web/web_request.h"
+#include "web/page_fetch.h"
 
 namespace {
 
@@ -30,31 +30,17 @@ test_support::FakeHttpServer& server() {
     return instance;
 }
 
-void BM_FetchPageText(benchmark::State& state) {
+void BM_FetchPage(benchmark::State& state) {
     const std::string url = server().url("/s?word=%E4%B8%AD&pn=0");
     for (auto _ : state) {
-        std::string page = web::fetch_page_text(url);
+        std::string page = web::fetch_page({.url = url}).text;
         benchmark::DoNotOptimize(page);
         if (page.empty())
             state.SkipWithError("empty page");
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FetchPageText)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-// The same exchange without the UTF-8 to GBK conversion, to tell the two costs apart.
-void BM_WebRequest(benchmark::State& state) {
-    const std::string url = server().url("/s?word=%E4%B8%AD&pn=0");
-    for (auto _ : state) {
-        std::string cookies;
-        text::ByteBlock body = web::web_request(url, 0, {}, &cookies);
-        benchmark::DoNotOptimize(body);
-        if (body.empty())
-            state.SkipWithError("empty page");
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_WebRequest)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FetchPage)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_BareCurl(benchmark::State& state) {
     platform::init_http();
@@ -96,14 +82,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, args.data());
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = reporter.rates["BM_FetchPageText"];
+    const double ours = reporter.rates["BM_FetchPage"];
     const double bare = reporter.rates["BM_BareCurl"];
-    const double without_conversion = reporter.rates["BM_WebRequest"];
-    if (without_conversion > 0 && bare > 0)
-        std::printf("web_request (no conversion) %.0f pages/s, ratio %.2f\n", without_conversion,
-                    without_conversion / bare);
     if (ours > 0 && bare > 0)
-        std::printf("fetch_page_text %.0f pages/s, bare libcurl %.0f pages/s, ratio %.2f (goal >= 0.80)\n", ours, bare,
+        std::printf("fetch_page %.0f pages/s, bare libcurl %.0f pages/s, ratio %.2f (goal >= 0.80)\n", ours, bare,
                     ours / bare);
     benchmark::Shutdown();
     return 0;

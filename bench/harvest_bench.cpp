@@ -26,7 +26,7 @@
 #include "support/fake_http_server.h"
 #include "text/code_page.h"
 #include "text/regex_object.h"
-#include "web/web_request.h"
+#include "web/page_fetch.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ void BM_harvest_keywords(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * KEYWORDS * PAGES, benchmark::Counter::kIsRate);
 }
 
-// The page-to-entries step alone, on one page as fetch_page_text hands it over.
+// The page-to-entries step alone, on one page as fetch_page hands it over.
 void BM_page_entries(benchmark::State& state) {
     const std::string page = text::utf8_to_ansi(result_page(0));
     text::RegexObject regex;
@@ -178,11 +178,11 @@ void BM_page_step_todays_layout(benchmark::State& state) {
 }
 
 // One page fetch through the tool's request routine, without the harvesting around it.
-void BM_fetch_page_text(benchmark::State& state) {
+void BM_fetch_page(benchmark::State& state) {
     Fixture& f = fixture();
     const std::string url = harvest::result_page_url(f.server.url(""), "%61", 0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(web::fetch_page_text(url));
+        benchmark::DoNotOptimize(web::fetch_page({.url = url}).text);
 }
 
 void BM_bare_libcurl(benchmark::State& state) {
@@ -208,7 +208,7 @@ void BM_bare_libcurl(benchmark::State& state) {
 BENCHMARK(BM_page_entries)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_page_step_old_layout)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_page_step_todays_layout)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_fetch_page_text)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_fetch_page)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // Repeated and interleaved (see main) so that load from other processes falls on both alike.
 BENCHMARK(BM_bare_libcurl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(7);
 BENCHMARK(BM_harvest_keywords)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(7);

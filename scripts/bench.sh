@@ -130,7 +130,7 @@ pair("entry pattern: RegexObject vs bare PCRE2-JIT, many lines", "regex_bench", 
 pair("entry pattern: RegexObject vs bare PCRE2-JIT, one line", "regex_bench", "bm_regex_object/1", "bm_bare_pcre2_jit/1", ">= 0.6", "speed")
 pair("entry pattern: RegexObject vs std::wregex", "regex_bench", "bm_regex_object/0", "bm_std_wregex/0", ">= 10", "speed")
 pair("entry pattern: 10 MB vs 1 MB single-line page (time)", "regex_bench", "bm_regex_object/3", "bm_regex_object/2", "<= ~10", "time")
-pair("fetch_page_text vs bare libcurl (pages/s)", "fetch_bench", "BM_FetchPageText", "BM_BareCurl", ">= 0.8", "speed")
+pair("fetch_page vs bare libcurl (pages/s)", "fetch_bench", "BM_FetchPage", "BM_BareCurl", ">= 0.8", "speed")
 pair("harvest 20 x 10 pages vs bare libcurl (pages/s)", "harvest_bench", "BM_harvest_keywords", "BM_bare_libcurl", ">= 0.8", "speed")
 pair("deduplicate 40,000 vs 10,000 rows (time)", "result_tools_bench", "BM_deduplicate/40000", "BM_deduplicate/10000", "<= 6", "time")
 pair("save 40,000 vs 10,000 rows (time)", "result_tools_bench", "BM_save/40000", "BM_save/10000", "<= 5", "time")

@@ -1,7 +1,10 @@
 #pragma once
 
-// A result page's request and its whole outcome as plain values, for callers that need
-// more than the page text: the status, where redirects led, and why a request failed.
+// A result page's request and its whole outcome as plain values: the page text, the
+// status, where redirects led, and why a request failed. The request is a GET with the
+// request's own header lines, then "Accept: */*", "Referer: " and the address, "Accept-
+// Language: zh-cn" and the form Content-Type unless they name those, and an agent of
+// ours unless they name one; redirects are followed, and no cookie is sent or kept.
 
 #include <cstddef>
 #include <stop_token>
@@ -25,11 +28,9 @@ struct PageFetch {
     std::vector<std::string> redirects; // each redirect's Location, in order
     std::string error;                  // libcurl's error text; empty when the transfer ended well
     bool too_large = false;             // the answer passed its size limit; nothing of it is used
-    std::string text;                   // the page as GBK text, exactly what fetch_page_text returns
+    std::string text;                   // the page as GBK text (UTF-8 converted, up to its first zero byte)
 };
 
-// The request fetch_page_text(url) sends, same bytes on the wire (with the request's
-// own header lines when it has some).
 PageFetch fetch_page(const PageRequest& request);
 
 } // namespace web

@@ -35,7 +35,7 @@ struct Expected {
 
 struct PageCase {
     const char* name;
-    std::string page; // GBK, as fetch_page_text hands it over
+    std::string page; // GBK, as fetch_page hands it over
     int rule;
     std::vector<Expected> entries;
 };

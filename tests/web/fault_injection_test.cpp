@@ -23,8 +23,8 @@
 #include "support/gbk_literal.h"
 #include "support/test_sockets.h"
 #include "web/answer_limits.h"
+#include "web/page_fetch.h"
 #include "web/timed_fetch.h"
-#include "web/web_request.h"
 #include "web/web_request_raw.h"
 
 namespace {
@@ -63,7 +63,7 @@ struct Routine {
     std::function<std::string(const std::string& url)> call;
 };
 
-const Routine PAGE{"fetch_page_text", [](const std::string& url) { return web::fetch_page_text(url); }};
+const Routine PAGE{"fetch_page", [](const std::string& url) { return web::fetch_page({.url = url}).text; }};
 const Routine RAW{"web_request_raw", [](const std::string& url) { return raw_exchange(url).body; }};
 const Routine TIMED{"timed_fetch", [](const std::string& url) {
                         std::string in_out = url;
@@ -88,7 +88,7 @@ protected:
 struct FaultCase {
     const char* name;
     std::function<Reply(const RecordedRequest&)> reply; // null: nothing listens
-    std::string page;                                   // fetch_page_text
+    std::string page;                                   // fetch_page
     std::string raw;                                    // web_request_raw, and timed_fetch unless...
     std::optional<std::string> timed;                   // ...this says otherwise
     bool needs_received_bytes = false; // the system must count a connection's bytes
@@ -214,11 +214,7 @@ TEST_F(WebFaults, HundredKilobyteHeadIsReadWhole) {
     FakeHttpServer server([](const RecordedRequest&) { return test_support::big_head("ok", 100 * 1024); });
     const std::string url = server.url("/");
 
-    std::string cookies, returned_cookies, returned_headers;
-    EXPECT_EQ(web::web_request(url, 0, {}, &cookies, &returned_cookies, nullptr, &returned_headers), "ok");
-    EXPECT_GT(returned_headers.size(), 100u * 1024);
-    EXPECT_EQ(returned_cookies, "late=9");
-    EXPECT_EQ(web::fetch_page_text(url), "ok");
+    EXPECT_EQ(web::fetch_page({.url = url}).text, "ok");
 
     const web::RawAnswer raw = raw_exchange(url);
     ASSERT_EQ(raw.ending, web::RawAnswer::Ending::answered);
@@ -316,8 +312,7 @@ TEST(WebFaultsDeathTest, MemoryRunningOutEndsTheRequestWithWhatItHolds) {
         {
             FakeHttpServer server([](const RecordedRequest&) { return test_support::endless_body(); });
             test_support::limit_address_space(512 * MiB);
-            std::string cookies;
-            const std::string body = web::web_request(server.url("/"), 0, {}, &cookies);
+            const std::string body = raw_exchange(server.url("/")).body;
             const bool whole = !body.empty() && body.find_first_not_of('e') == std::string::npos;
             std::_Exit(whole ? 0 : 1);
         },

@@ -9,7 +9,6 @@
 #include "support/fake_http_server.h"
 #include "support/fault_replies.h"
 #include "support/gbk_literal.h"
-#include "web/web_request.h"
 
 namespace {
 
@@ -96,20 +95,6 @@ TEST_F(PageFetchTest, OutcomeOfEachKindOfAnswer) {
     EXPECT_EQ(platform::process_cookie_store().header_for("127.0.0.1", "/"), "");
 }
 
-TEST_F(PageFetchTest, SendsTheRequestOfFetchPageTextAndGivesItsText) {
-    for (const char* path : {"/p", "/hop1", "/404", "/reset"}) {
-        SCOPED_TRACE(path);
-        const std::size_t first = server.request_count();
-        const std::string text = web::fetch_page_text(server.url(path));
-        const std::size_t second = server.request_count();
-        EXPECT_EQ(web::fetch_page({.url = server.url(path)}).text, text);
-        ASSERT_EQ(server.request_count() - second, second - first);
-        const auto requests = server.requests();
-        for (std::size_t i = 0; i < second - first; ++i)
-            EXPECT_EQ(requests[second + i].raw_head, requests[first + i].raw_head);
-    }
-}
-
 TEST_F(PageFetchTest, ResultPageLimitIsSixteenMegabytes) {
     constexpr std::size_t limit = 16 * test_support::MiB;
     EXPECT_EQ(web::RESULT_PAGE_LIMIT, limit);
@@ -121,7 +106,6 @@ TEST_F(PageFetchTest, ResultPageLimitIsSixteenMegabytes) {
     const web::PageFetch over = web::fetch_page({.url = server.url("/over")});
     EXPECT_TRUE(over.too_large);
     EXPECT_EQ(over.text, "");
-    EXPECT_EQ(web::fetch_page_text(server.url("/over")), "");
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "platform/http_transport.h"
 #include "support/fake_http_server.h"
 #include "support/gbk_literal.h"
-#include "web/web_request.h"
+#include "web/page_fetch.h"
 
 namespace {
 
@@ -244,7 +244,7 @@ TEST_F(RawRequest, StoredCookieGoesOutOnRawRequestsOnly) {
     run({server.url("/set")});
     run({server.url("/next")});
     run({server.url("/own"), "GET", "", "", "k=v"});
-    web::fetch_page_text(server.url("/page"));
+    web::fetch_page({.url = server.url("/page")});
 
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 4u);
