@@ -1,4 +1,4 @@
-// Cookies taken from a raw response header block by both clients. Fields: header block.
+// Cookies taken from a raw response header block by the raw-header client. Fields: header block.
 
 #include "fuzz_input.h"
 #include "text/gbk.h"
@@ -7,14 +7,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::FuzzInput input = fuzz::split_input(data, size, 1);
     const std::string_view headers = input.field(0);
-
-    const std::string normalised = web::normalise_set_cookie(headers);
-    FUZZ_CHECK(normalised.size() == text::up_to_zero(headers).size());
-    FUZZ_CHECK(text::equals_ignore_case(normalised, text::up_to_zero(headers)));
-
-    const std::string cookies = web::cookies_from_headers(headers);
-    if (!text::contains(text::up_to_zero(headers), "set-cookie", true))
-        FUZZ_CHECK(cookies.empty());
 
     const web::RawCookies raw = web::raw_cookies_from_headers(headers);
     for (const web::RawCookie& cookie : raw.to_store)

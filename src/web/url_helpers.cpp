@@ -112,18 +112,6 @@ std::string text_between(std::string_view text, std::string_view left, std::stri
     return std::string(remainder.substr(0, right_hit));
 }
 
-std::string text_after_colon(std::string_view text) {
-    text = text::up_to_zero(text);
-    const std::size_t colon = text::find(text, ":");
-    return colon == text::npos ? std::string() : text::trimmed(text.substr(colon + 1));
-}
-
-std::string text_before(std::string_view text, std::string_view marker) {
-    text = text::up_to_zero(text);
-    const std::size_t hit = text::find(text, text::up_to_zero(marker));
-    return hit == text::npos ? std::string() : std::string(text.substr(0, hit));
-}
-
 std::string url_host(std::string_view url, bool main_domain_only, bool keep_port, std::optional<int> level_count) {
     url = text::up_to_zero(url);
     std::string host =

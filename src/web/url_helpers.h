@@ -16,12 +16,6 @@ inline constexpr std::string_view QUOTE_PLACEHOLDER = "#\xD2\xFD\xBA\xC5"; // "#
 std::string text_between(std::string_view text, std::string_view left, std::string_view right, int start = 1,
                          bool case_sensitive = false);
 
-// Everything after the first ":", trimmed; empty without one.
-std::string text_after_colon(std::string_view text);
-
-// The text before the first `marker`; empty when the marker does not occur.
-std::string text_before(std::string_view text, std::string_view marker);
-
 // Host of a URL, lower-cased. Whether `level_count` is supplied selects the rule.
 std::string url_host(std::string_view url, bool main_domain_only = false, bool keep_port = false,
                      std::optional<int> level_count = std::nullopt);

@@ -50,18 +50,6 @@ TEST(TextBetween, Cases) {
         EXPECT_EQ(web::text_between(c.text, c.left, c.right, c.start, c.case_sensitive), c.expected) << c.name;
 }
 
-TEST(TextAfterColonAndBefore, Cases) {
-    EXPECT_EQ(web::text_after_colon("User-Agent: X"), "X");
-    EXPECT_EQ(web::text_after_colon("no colon"), "");
-    EXPECT_EQ(web::text_after_colon(gbk(u8"a:\u3000b:c ")), "b:c") << "full-width spaces are trimmed";
-    EXPECT_EQ(web::text_after_colon(""), "");
-
-    EXPECT_EQ(web::text_before("a=1; path=/", ";"), "a=1");
-    EXPECT_EQ(web::text_before("a=1", ";"), "") << "missing marker gives empty text";
-    EXPECT_EQ(web::text_before(";a", ";"), "");
-    EXPECT_EQ(web::text_before("a\0;b"s, ";"), "") << "the text ends at its zero byte";
-}
-
 struct HostCase {
     const char* name;
     std::string url;
@@ -221,9 +209,7 @@ TEST(UrlHelpers, HostileInputsKeepInvariants) {
                 EXPECT_LE(between.size(), a.size());
                 EXPECT_NE(a.find(between), std::string::npos);
             }
-            EXPECT_LE(web::text_before(a, b).size(), a.size());
         }
-        EXPECT_LE(web::text_after_colon(a).size(), a.size());
         for (std::optional<int> levels : {std::optional<int>(), std::optional<int>(INT_MIN), std::optional<int>(0),
                                           std::optional<int>(3), std::optional<int>(INT_MAX)}) {
             for (bool main_only : {false, true}) {
