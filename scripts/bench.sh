@@ -40,15 +40,17 @@ for bench in "${benches[@]}"; do
 done
 echo "Load average after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-python3 - "$results" <<'EOF'
+# The table shows the figures of the benchmarks run now, not those an earlier run left.
+python3 - "$results" "${benches[@]}" <<'EOF'
 import json, os, sys
 
 results = sys.argv[1]
+ran = set(sys.argv[2:])
 UNIT = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 def load(bench):
     path = os.path.join(results, bench + ".json")
-    if not os.path.exists(path):
+    if bench not in ran or not os.path.exists(path):
         return None
     try:
         with open(path) as f:
