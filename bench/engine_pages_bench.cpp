@@ -72,7 +72,7 @@ void BM_engine_page_step(benchmark::State& state) {
     harvest::EntryRules rules(nullptr, source.built_in);
     std::size_t found = 0;
     for (auto _ : state) {
-        const web::PageFetch fetch = web::fetch_page({.url = url, .headers = std::string(source.headers)});
+        const web::PageFetch fetch = web::fetch_page({.url = url, .headers = source.headers});
         const harvest::FoundEntries entries = rules.find(fetch.text);
         found = entries.entries.size();
         benchmark::DoNotOptimize(harvest::classify_page(fetch, found, *source.marks));

@@ -29,10 +29,9 @@ struct EngineProfile {
     std::string suggest_service;
 
     // The request of result page `page` (0-based) for an already percent-encoded keyword
-    // (UTF-8 bytes), and the header lines sent with it ("Name: value" joined by CR LF;
-    // empty: the tool's usual ones).
+    // (UTF-8 bytes), and the header lines sent with it (none: the tool's usual ones).
     std::string (*page_url)(std::string_view service, std::string_view encoded_keyword, int page) = nullptr;
-    std::string_view page_headers;
+    web::HeaderLines page_headers;
 
     // The entries the engine's own layouts give on a page (GBK), in page order. Entries
     // whose only address is the engine's own redirect are left out and counted.

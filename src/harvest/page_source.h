@@ -8,6 +8,7 @@
 
 #include "harvest/entry_rules.h"
 #include "harvest/page_class.h"
+#include "web/browser_headers.h"
 
 namespace harvest {
 
@@ -15,7 +16,7 @@ struct PageSource {
     // The request of page `page` (0-based) at `service` ("scheme://host[:port]") for a
     // percent-encoded keyword.
     std::string (*page_url)(std::string_view service, std::string_view encoded_keyword, int page) = nullptr;
-    std::string_view headers{};      // header lines sent with it; empty: the usual ones
+    web::HeaderLines headers{};      // header lines sent with it; none: the usual ones
     BuiltInRules built_in = nullptr; // the engine's own layouts
     const PageMarks* marks = nullptr;
     // A later page that repeats page 1's entries is a refusal.

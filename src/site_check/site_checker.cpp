@@ -78,7 +78,7 @@ struct SiteChecker::State {
               .connect_timeout = settings.connect_timeout,
               .total_timeout = settings.total_timeout,
               .body_limit = BODY_READ,
-              .header_block = std::string(web::DESKTOP_BROWSER_HEADERS)}) {}
+              .header_block = web::header_block(web::DESKTOP_BROWSER_HEADERS)}) {}
     platform::ParallelFetch fetch;
 };
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/http_transport.h"
 #include "text/code_page.h"
@@ -16,23 +17,19 @@ namespace {
 // Sent unless the request's own header lines name an agent.
 constexpr std::string_view DEFAULT_USER_AGENT = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 
-// The request's own header lines followed by the usual ones they leave out. The checks
-// are exact, letter case included, and look anywhere in the lines.
-std::string header_block(std::string_view own, std::string_view url) {
-    std::string headers(own);
-    if (headers.empty())
-        headers = "Accept: */*";
-    else if (!text::contains(headers, "Accept:"))
-        headers += "\r\nAccept: */*";
-    if (!text::contains(headers, "Referer:")) {
-        headers += "\r\nReferer: ";
-        headers += url;
-    }
-    if (!text::contains(headers, "Accept-Language:"))
-        headers += "\r\nAccept-Language: zh-cn";
-    if (!text::contains(headers, "Content-Type:"))
-        headers += "\r\nContent-Type: application/x-www-form-urlencoded";
-    return headers;
+// The request's own header lines followed by the usual ones they leave out, by name,
+// letter case included.
+std::string page_header_block(HeaderLines own, std::string_view url) {
+    std::vector<HeaderLine> lines(own.begin(), own.end());
+    if (!names(own, "Accept"))
+        lines.push_back({"Accept", "*/*"});
+    if (!names(own, "Referer"))
+        lines.push_back({"Referer", url});
+    if (!names(own, "Accept-Language"))
+        lines.push_back({"Accept-Language", "zh-cn"});
+    if (!names(own, "Content-Type"))
+        lines.push_back({"Content-Type", "application/x-www-form-urlencoded"});
+    return header_block(lines);
 }
 
 } // namespace
@@ -64,7 +61,7 @@ PageFetch fetch_page(const PageRequest& page_request) {
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     const std::stop_callback on_stop(page_request.stop, [cancel] { cancel->store(true); });
     request.cancel = cancel;
-    request.header_block = header_block(page_request.headers, url);
+    request.header_block = page_header_block(page_request.headers, url);
 
     platform::HttpResponse response = platform::perform(request);
     page.status = response.status;

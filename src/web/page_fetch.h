@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "web/answer_limits.h"
+#include "web/browser_headers.h"
 
 namespace web {
 
@@ -19,7 +20,7 @@ struct PageRequest {
     std::string url{};
     std::size_t size_limit = RESULT_PAGE_LIMIT; // an answer whose body passes it fails as too large
     std::stop_token stop{};                     // a stop aborts the transfer at once; the page then fails
-    std::string headers{};                      // header lines ("Name: value", CR LF between); empty: the usual ones
+    HeaderLines headers{};                      // its own header lines, which outlive the request; none: the usual ones
 };
 
 struct PageFetch {

@@ -26,7 +26,7 @@ TEST(CustomEngines, GoodLinesBecomeEnginesAndBadOnesAreToldByNumber) {
     EXPECT_EQ(parsed.engines[0].search_service, "https://s.example/search?q={keyword}&p={page}");
     EXPECT_TRUE(parsed.engines[0].any_layout_only);
     EXPECT_EQ(parsed.engines[0].suggestion_url, nullptr);
-    EXPECT_NE(parsed.engines[1].page_headers.find("iPhone"), std::string_view::npos);
+    EXPECT_NE(web::header_block(parsed.engines[1].page_headers).find("iPhone"), std::string::npos);
     std::vector<int> lines;
     for (const engines::CustomEngineProblem& problem : parsed.problems)
         lines.push_back(problem.line);

@@ -8,6 +8,7 @@
 #include "platform/http_transport.h"
 #include "support/fake_http_server.h"
 #include "support/gbk_literal.h"
+#include "web/browser_headers.h"
 
 namespace {
 
@@ -58,27 +59,31 @@ TEST_F(PageRequest, SendsTheRequestAsBuilt) {
     const std::string base = server.url();
     const std::string base_no_slash = base.substr(0, base.size() - 1);
     const std::string upper_scheme = "HTTP://127.0.0.1:" + std::to_string(server.port()) + "/Up/Case?Q=A";
+    const web::HeaderLine agent[] = {{"User-Agent", "Bot/2.0"}};
+    const web::HeaderLine accept_and_referer[] = {{"accept", "text/html"}, {"Referer", "http://r.example/"}};
     struct Case {
         const char* name;
         std::string url;
-        std::string headers; // the request's own lines
+        web::HeaderLines headers; // the request's own lines
         std::string request_line;
         std::string lines_before_host; // the block as sent, then our own User-Agent when added
     };
     const std::vector<Case> cases = {
-        {"no lines of its own", base + "p?q=1", "", "GET /p?q=1 HTTP/1.1",
+        {"no lines of its own", base + "p?q=1", {}, "GET /p?q=1 HTTP/1.1",
          "Accept: */*\r\nReferer: " + base + "p?q=1\r\n" + DEFAULT_TAIL + DEFAULT_AGENT_LINE},
-        {"a user agent only", base + "ua", "User-Agent: Bot/2.0", "GET /ua HTTP/1.1",
+        {"a user agent only", base + "ua", agent, "GET /ua HTTP/1.1",
          "User-Agent: Bot/2.0\r\nAccept: */*\r\nReferer: " + base + "ua\r\n" + DEFAULT_TAIL},
-        {"a lower-case accept and a referer", base + "la", "accept: text/html\r\nReferer: http://r.example/",
-         "GET /la HTTP/1.1",
+        {"a lower-case accept and a referer", base + "la", accept_and_referer, "GET /la HTTP/1.1",
          "accept: text/html\r\nReferer: http://r.example/\r\nAccept: */*\r\n" + std::string(DEFAULT_TAIL) +
              DEFAULT_AGENT_LINE},
-        {"an upper-case scheme keeps the path's case", upper_scheme, "", "GET /Up/Case?Q=A HTTP/1.1",
+        {"an engine's browser headers", base + "b", web::DESKTOP_BROWSER_HEADERS, "GET /b HTTP/1.1",
+         web::header_block(web::DESKTOP_BROWSER_HEADERS) + "\r\nReferer: " + base + "b\r\n" +
+             "Content-Type: application/x-www-form-urlencoded\r\n"},
+        {"an upper-case scheme keeps the path's case", upper_scheme, {}, "GET /Up/Case?Q=A HTTP/1.1",
          "Accept: */*\r\nReferer: " + upper_scheme + "\r\n" + DEFAULT_TAIL + DEFAULT_AGENT_LINE},
-        {"no scheme", server.host_port() + "/bare", "", "GET /bare HTTP/1.1",
+        {"no scheme", server.host_port() + "/bare", {}, "GET /bare HTTP/1.1",
          "Accept: */*\r\nReferer: " + server.host_port() + "/bare\r\n" + DEFAULT_TAIL + DEFAULT_AGENT_LINE},
-        {"no path", base_no_slash, "", "GET / HTTP/1.1",
+        {"no path", base_no_slash, {}, "GET / HTTP/1.1",
          "Accept: */*\r\nReferer: " + base_no_slash + "\r\n" + DEFAULT_TAIL + DEFAULT_AGENT_LINE},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
