@@ -46,11 +46,13 @@ int close_during_run_child(const std::string& program_dir) {
     window.pages_box().setText(QStringLiteral("3"));
     window.search_button().click();
 
-    // Once the second page's request is under way: the question about the listed row is
-    // answered No, and the window closes.
+    // Once the first page's row is listed and the second page's request is under way: the
+    // question about the listed row is answered No, and the window closes. The row reaches
+    // the list through the event loop, so on a loaded machine the second request can be
+    // on the wire before it: closing then would ask nothing and leave no journal.
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &window, [&] {
-        if (server.request_count() < 2)
+        if (server.request_count() < 2 || window.results().rowCount() < 1)
             return;
         watch.stop();
         app::message_box_seam::set_next_answer(app::MessageAnswer::no);
