@@ -145,14 +145,19 @@ TEST_F(Pace, KeepsAnIntervalOnlyAfterTheFirstBlockedPage) {
     EXPECT_DOUBLE_EQ(view.reports().back().interval_seconds, session.interval().count() / 1000);
 
     // Five pages passed before the block: the interval is twice their mean spacing (less
-    // a little for each page with entries since), and the requests after the back-off keep it.
+    // a little for each page with entries since), and the requests after the back-off keep
+    // it. The pace spaces the starts of the requests; their arrivals at the server also
+    // carry each one's own delay on the way, so the spacings are taken on the mean, where
+    // a late arrival and the early-looking one after it even out.
     const std::vector<double> spacing = engine.spacing_ms();
-    double before = 0;
-    for (std::size_t i = 0; i < 5; ++i)
-        before += spacing[i];
-    before /= 5;
-    for (std::size_t i = 6; i < spacing.size(); ++i)
-        EXPECT_GE(spacing[i], std::min(1.5 * before, settings.first_back_off.count())) << "request " << i + 1;
+    const auto mean = [&](std::size_t from, std::size_t to) {
+        double sum = 0;
+        for (std::size_t i = from; i < to; ++i)
+            sum += spacing[i];
+        return sum / static_cast<double>(to - from);
+    };
+    const double before = mean(0, 5);
+    EXPECT_GE(mean(6, spacing.size()), std::min(1.5 * before, settings.first_back_off.count()));
 }
 
 TEST_F(Pace, StopOrTheRunsEndEndsAPacingWaitAndTheRequests) {

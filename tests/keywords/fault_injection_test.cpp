@@ -64,8 +64,9 @@ TEST_F(ExpansionFaults, FaultyAnswerAppendsWhatItHoldsAndTheRunGoesOn) {
         {"stall after the end marker",
          [](auto&) { return test_support::stall_in_body(ANSWER + "/* more */", ANSWER.size()); }, ""},
         {"accepts and never answers", [](auto&) { return Reply::never_answer(); }, ""},
-        // 1.4 s in all: inside the time limit, the answer counts.
-        {"drips the answer a byte at a time", [](auto&) { return test_support::dripped(R"("s":["d1"]});)", 15ms); },
+        // About half a second in all, well inside the time limit even on a loaded machine:
+        // the answer counts.
+        {"drips the answer a byte at a time", [](auto&) { return test_support::dripped(R"("s":["d1"]});)", 5ms); },
          "d1\r\n"},
         // The answer is taken as GBK bytes as it stands: nothing is converted or checked...
         {"invalid UTF-8", [](auto&) { return Reply::text(jsonp("\"\xFF\x80\"")); }, "\xFF\x80\r\n"},

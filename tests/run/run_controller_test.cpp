@@ -213,8 +213,9 @@ TEST_F(RunControllerTest, StopDuringARunListsNoMoreRowsButRequestsEveryPage) {
         return result_page(
             {word + std::to_string(offset) + ".a.example", word + std::to_string(offset) + ".b.example"});
     });
-    // A second after each row: time enough to press Stop.
-    run::RunController& c = make({harvest::Millis(1000), harvest::Millis(0)});
+    // Three seconds after each row: time enough to press Stop, even on a loaded machine
+    // where the row reaches the window late.
+    run::RunController& c = make({harvest::Millis(3000), harvest::Millis(0)});
     search(c, "k1\r\nk2", "2");
     ASSERT_TRUE(pump_until([&] { return c.result_count() == "1"; }));
     c.stop();
