@@ -1,6 +1,12 @@
 #include "site_check/site_checker.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/parallel_fetch.h"
@@ -68,6 +74,61 @@ SiteCheck read_answer(const std::string& address, platform::FetchedPage& page) {
     return check;
 }
 
+// The pages the transfers have ended, on their way to the thread that reads them. It
+// holds a few at most: when reading falls behind, the transfers wait for it, so the
+// pages in memory stay bounded whatever the list's length.
+class PageQueue {
+public:
+    // False once stopped: the page is dropped.
+    bool push(platform::FetchedPage&& page) {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] { return stopped_ || pages_.size() < MOST_WAITING; });
+        if (stopped_)
+            return false;
+        pages_.push_back(std::move(page));
+        ready_.notify_one();
+        return true;
+    }
+    // The next page, or nothing once the transfers have ended and every page is taken, or
+    // once stopped.
+    std::optional<platform::FetchedPage> pop() {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return stopped_ || ended_ || !pages_.empty(); });
+        if (stopped_ || pages_.empty())
+            return std::nullopt;
+        platform::FetchedPage page = std::move(pages_.front());
+        pages_.pop_front();
+        room_.notify_one();
+        return page;
+    }
+    void transfers_ended() {
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+        ready_.notify_all();
+    }
+    void begin() {
+        std::lock_guard lock(mutex_);
+        ended_ = false;
+        pages_.clear();
+    }
+    void stop() {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        pages_.clear();
+        ready_.notify_all();
+        room_.notify_all();
+    }
+
+private:
+    static constexpr std::size_t MOST_WAITING = 64;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::condition_variable room_;
+    std::deque<platform::FetchedPage> pages_;
+    bool ended_ = false;
+    bool stopped_ = false;
+};
+
 } // namespace
 
 struct SiteChecker::State {
@@ -80,6 +141,7 @@ struct SiteChecker::State {
               .body_limit = BODY_READ,
               .header_block = web::header_block(web::DESKTOP_BROWSER_HEADERS)}) {}
     platform::ParallelFetch fetch;
+    PageQueue pages;
 };
 
 SiteChecker::SiteChecker(CheckSettings settings) : state_(std::make_unique<State>(settings)) {}
@@ -87,6 +149,7 @@ SiteChecker::SiteChecker(CheckSettings settings) : state_(std::make_unique<State
 SiteChecker::~SiteChecker() = default;
 
 void SiteChecker::stop() {
+    state_->pages.stop();
     state_->fetch.stop();
 }
 
@@ -117,17 +180,38 @@ void SiteChecker::run(const std::vector<std::string>& addresses,
         targets.push_back({std::move(target.url), std::move(target.host)});
         addresses_of_target.push_back({i});
     }
-    state_->fetch.run(targets, [&](platform::FetchedPage& page) {
-        const std::vector<std::size_t>& indices = addresses_of_target[page.index];
-        SiteCheck check = read_answer(addresses[indices.front()], page);
-        check.site = targets[page.index].url;
+    // The transfers run on a thread of their own while this one reads the pages: reading
+    // a page (its charset, title, program, record numbers) costs about as much as its
+    // transfer, and the transfers need not wait for it.
+    state_->pages.begin();
+    std::jthread transfers([this, &targets] {
+        state_->fetch.run(targets, [this](platform::FetchedPage& page) {
+            if (!state_->pages.push(std::move(page)))
+                state_->fetch.stop();
+        });
+        state_->pages.transfers_ended();
+    });
+    struct EndTransfers {
+        State& state;
+        // On the way out by an exception too: the transfers must not wait for room.
+        ~EndTransfers() {
+            if (std::uncaught_exceptions() > 0) {
+                state.pages.stop();
+                state.fetch.stop();
+            }
+        }
+    } end_transfers{*state_};
+    while (std::optional<platform::FetchedPage> page = state_->pages.pop()) {
+        const std::vector<std::size_t>& indices = addresses_of_target[page->index];
+        SiteCheck check = read_answer(addresses[indices.front()], *page);
+        check.site = targets[page->index].url;
         for (std::size_t i = 1; i < indices.size(); ++i) {
             SiteCheck same = check;
             same.address = addresses[indices[i]];
             on_check(indices[i], std::move(same));
         }
         on_check(indices.front(), std::move(check));
-    });
+    }
 }
 
 } // namespace site_check

@@ -181,4 +181,23 @@ TEST(SiteChecker, AStopEndsEveryTransferAtOnce) {
     EXPECT_EQ(silent.request_count(), 1u);
 }
 
+TEST(SiteChecker, AStopWhileTheTransfersOutrunTheReadingTellsNoMore) {
+    // Loopback hosts where nothing listens refuse at once: their answers end far faster
+    // than this reader takes them, so the transfers wait for room when it stops.
+    const FakeHttpServer server;
+    std::vector<std::string> addresses;
+    for (int host = 10; host < 250; ++host)
+        addresses.push_back("http://127.0.0." + std::to_string(host) + ":" + std::to_string(server.port()) + "/");
+    site_check::SiteChecker checker;
+    std::size_t told = 0;
+    checker.run(addresses, [&](std::size_t, const SiteCheck& check) {
+        EXPECT_EQ(check.status, texts::REFUSED);
+        if (++told > 1)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        checker.stop();
+    });
+    EXPECT_EQ(told, 1u);
+}
+
 } // namespace
