@@ -162,19 +162,4 @@ bool redirect_drops_body(int status, std::string_view verb) {
     return (status == 301 || status == 302 || status == 303) && verb != "GET" && verb != "HEAD";
 }
 
-std::string without_content_length(std::string_view header_block) {
-    std::string out;
-    while (!header_block.empty()) {
-        const auto end = header_block.find("\r\n");
-        const std::string_view line = header_block.substr(0, end);
-        header_block = end == std::string_view::npos ? std::string_view() : header_block.substr(end + 2);
-        if (line.empty() || starts_with_ignore_case(line, "Content-Length:"))
-            continue;
-        if (!out.empty())
-            out += "\r\n";
-        out += line;
-    }
-    return out;
-}
-
 } // namespace platform

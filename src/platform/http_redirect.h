@@ -28,7 +28,4 @@ std::optional<RedirectTarget> resolve_redirect(bool secure, std::string_view hos
 // 301, 302 and 303.
 bool redirect_drops_body(int status, std::string_view verb);
 
-// The header block without its Content-Length lines (the body they announced is gone).
-std::string without_content_length(std::string_view header_block);
-
 } // namespace platform

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::http_text {
 
@@ -35,6 +36,21 @@ inline std::string_view trim(std::string_view text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
         text.remove_suffix(1);
     return text;
+}
+
+// The lines of a header block, split at CR LF; empty lines left out.
+inline std::vector<std::string_view> crlf_lines(std::string_view block) {
+    std::vector<std::string_view> lines;
+    while (!block.empty()) {
+        const auto end = block.find("\r\n");
+        const std::string_view line = block.substr(0, end);
+        if (!line.empty())
+            lines.push_back(line);
+        if (end == std::string_view::npos)
+            break;
+        block.remove_prefix(end + 2);
+    }
+    return lines;
 }
 
 } // namespace platform::http_text

@@ -17,21 +17,7 @@ namespace {
 
 using http_text::starts_with_ignore_case;
 
-std::vector<std::string_view> block_lines(std::string_view block) {
-    std::vector<std::string_view> lines;
-    while (!block.empty()) {
-        const auto end = block.find("\r\n");
-        const std::string_view line = block.substr(0, end);
-        if (!line.empty())
-            lines.push_back(line);
-        if (end == std::string_view::npos)
-            break;
-        block.remove_prefix(end + 2);
-    }
-    return lines;
-}
-
-bool block_has(const std::vector<std::string_view>& lines, std::string_view name_with_colon) {
+template <typename Lines> bool block_has(const Lines& lines, std::string_view name_with_colon) {
     for (std::string_view line : lines)
         if (starts_with_ignore_case(line, name_with_colon))
             return true;
@@ -170,7 +156,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     if (line.empty() && response.status >= 200) {
         transfer->head_done = true;
         response.completed = true;
-        const auto lines = block_lines(response.raw_headers);
+        const auto lines = http_text::crlf_lines(response.raw_headers);
         transfer->body_bytes_delivered_as_read =
             block_has(lines, "Content-Length:") && !block_has(lines, "Transfer-Encoding:");
         if (transfer->body_bytes_delivered_as_read)
@@ -250,13 +236,14 @@ HttpResponse perform_once(const HttpRequest& request) {
                                    ? scheme + host_line_value(request) + request.object_path
                                    : request.object_path;
 
-    const auto lines = block_lines(request.header_block);
+    const std::vector<std::string>& lines = request.header_lines;
     HeaderList headers;
     // curl moves a Host line it is given to the top of the head, unless the first Host
     // entry it finds is the empty one that drops its own; then ours stays where it is.
     headers.add("Host:");
     for (std::string_view line : lines)
-        headers.add(as_curl_header(line));
+        if (!line.empty())
+            headers.add(as_curl_header(line));
     if (!block_has(lines, "User-Agent:") && !request.agent.empty())
         headers.add("User-Agent: " + request.agent);
     if (!block_has(lines, "Host:"))
@@ -327,7 +314,7 @@ HttpResponse perform_once(const HttpRequest& request) {
 }
 
 void store_cookies(CookieStore& store, std::string_view host, std::string_view raw_headers) {
-    for (std::string_view line : block_lines(raw_headers)) {
+    for (std::string_view line : http_text::crlf_lines(raw_headers)) {
         if (!starts_with_ignore_case(line, "Set-Cookie:"))
             continue;
         std::string_view cookie = line.substr(11);
@@ -391,7 +378,9 @@ HttpResponse perform(const HttpRequest& request) {
             hop.verb = "GET";
             hop.send_body = false;
             hop.body.clear();
-            hop.header_block = without_content_length(hop.header_block);
+            std::erase_if(hop.header_lines, [](const std::string& line) {
+                return starts_with_ignore_case(line, "Content-Length:");
+            });
         }
     }
 }

@@ -5,17 +5,17 @@
 // transport sends them as given and reports the body and the raw header block of the
 // final response. A process-wide cookie store of ours stands in for the system one.
 //
-// The request head on the wire is exactly: "<verb> <object_path> HTTP/1.1", the lines of
-// `header_block` in their order (empty lines left out), then our own lines in this order:
-//   User-Agent: <agent>        unless the block has a User-Agent line or the agent is empty
-//   Host: <host>[:<port>]      unless the block has a Host line; the port when not the default
-//   Content-Length: <n>        when a body is sent, unless the block has a Content-Length line
+// The request head on the wire is exactly: "<verb> <object_path> HTTP/1.1", the
+// `header_lines` in their order (empty ones left out), then our own lines in this order:
+//   User-Agent: <agent>        unless a line is a User-Agent line or the agent is empty
+//   Host: <host>[:<port>]      unless a line is a Host line; the port when not the default
+//   Content-Length: <n>        when a body is sent, unless a line is a Content-Length line
 //   Cookie: <from the store>   when a store is given and holds cookies for the host and path
 // and nothing else: none of curl's own defaults (Accept, Expect, Proxy-Connection, ...).
 // Through a proxy for plain HTTP the request target is the absolute URL.
 //
 // Redirects (301, 302, 303, 307, 308 with a Location) are followed, up to 20, each on a
-// fresh connection with the same header block; 301/302/303 turn any verb but GET/HEAD
+// fresh connection with the same header lines; 301/302/303 turn any verb but GET/HEAD
 // into a GET without body. A redirect from https to plain http is not followed. Past the
 // limit, or when following is off, the redirect answer itself is the result. With a
 // cookie store, every Set-Cookie of every answer, redirects included, is stored for the
@@ -74,8 +74,8 @@ struct HttpRequest {
     std::string host;         // lower-case host without port
     int port = 80;
     std::string object_path = "/"; // path and query as sent on the request line
-    std::string agent;             // sent as "User-Agent: " unless header_block has that line
-    std::string header_block;      // header lines joined by CR LF, sent as they stand, in order
+    std::string agent;             // sent as "User-Agent: " unless header_lines has that line
+    std::vector<std::string> header_lines; // without line breaks, sent as they stand, in order
     bool send_body = false;
     std::string body;
     std::string proxy;            // empty: direct connection

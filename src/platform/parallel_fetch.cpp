@@ -164,16 +164,10 @@ void ParallelFetch::run(std::span<const FetchTarget> targets, const std::functio
     curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, static_cast<long>(settings.concurrency));
 
     curl_slist* headers = nullptr;
-    for (std::string_view block = settings.header_block; !block.empty();) {
-        const auto end = block.find("\r\n");
-        const std::string line(block.substr(0, end));
+    for (const std::string& line : settings.header_lines)
         if (!line.empty())
             if (curl_slist* grown = curl_slist_append(headers, line.c_str()))
                 headers = grown;
-        if (end == std::string_view::npos)
-            break;
-        block.remove_prefix(end + 2);
-    }
 
     // One queue per host, in the order the hosts first appear; a host is ready while it
     // has targets left and none under way.

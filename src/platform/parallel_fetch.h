@@ -26,7 +26,7 @@ struct ParallelFetchSettings {
     std::chrono::milliseconds connect_timeout{10'000};
     std::chrono::milliseconds total_timeout{20'000}; // the whole answer, redirects included
     std::size_t body_limit = 512 * 1024;
-    std::string header_block; // request header lines joined by CR LF
+    std::vector<std::string> header_lines; // request header lines, without line breaks
 };
 
 // Why a transfer gave no answer.

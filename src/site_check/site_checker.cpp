@@ -139,7 +139,7 @@ struct SiteChecker::State {
               .connect_timeout = settings.connect_timeout,
               .total_timeout = settings.total_timeout,
               .body_limit = BODY_READ,
-              .header_block = web::header_block(web::DESKTOP_BROWSER_HEADERS)}) {}
+              .header_lines = web::header_lines(web::DESKTOP_BROWSER_HEADERS)}) {}
     platform::ParallelFetch fetch;
     PageQueue pages;
 };

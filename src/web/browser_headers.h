@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace web {
 
@@ -38,15 +39,13 @@ inline bool names(HeaderLines lines, std::string_view name) {
     return false;
 }
 
-// "Name: value" lines joined by CR LF, as the transport sends them.
-inline std::string header_block(HeaderLines lines) {
-    std::string block;
-    for (const HeaderLine& line : lines) {
-        if (!block.empty())
-            block += "\r\n";
-        block.append(line.name).append(": ").append(line.value);
-    }
-    return block;
+// "Name: value" lines, as the transport sends them.
+inline std::vector<std::string> header_lines(HeaderLines lines) {
+    std::vector<std::string> out;
+    out.reserve(lines.size());
+    for (const HeaderLine& line : lines)
+        out.push_back(std::string(line.name).append(": ").append(line.value));
+    return out;
 }
 
 } // namespace web

@@ -19,7 +19,7 @@ constexpr std::string_view DEFAULT_USER_AGENT = "Mozilla/4.0 (compatible; MSIE 9
 
 // The request's own header lines followed by the usual ones they leave out, by name,
 // letter case included.
-std::string page_header_block(HeaderLines own, std::string_view url) {
+std::vector<std::string> page_header_lines(HeaderLines own, std::string_view url) {
     std::vector<HeaderLine> lines(own.begin(), own.end());
     if (!names(own, "Accept"))
         lines.push_back({"Accept", "*/*"});
@@ -29,7 +29,7 @@ std::string page_header_block(HeaderLines own, std::string_view url) {
         lines.push_back({"Accept-Language", "zh-cn"});
     if (!names(own, "Content-Type"))
         lines.push_back({"Content-Type", "application/x-www-form-urlencoded"});
-    return header_block(lines);
+    return header_lines(lines);
 }
 
 } // namespace
@@ -61,7 +61,7 @@ PageFetch fetch_page(const PageRequest& page_request) {
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     const std::stop_callback on_stop(page_request.stop, [cancel] { cancel->store(true); });
     request.cancel = cancel;
-    request.header_block = page_header_block(page_request.headers, url);
+    request.header_lines = page_header_lines(page_request.headers, url);
 
     platform::HttpResponse response = platform::perform(request);
     page.status = response.status;

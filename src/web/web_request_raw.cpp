@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/http_text.h"
 #include "platform/http_transport.h"
 #include "text/gbk.h"
 #include "web/cookie_helpers.h"
@@ -87,7 +88,9 @@ std::optional<platform::HttpRequest> raw_http_request(const RawRequest& raw) {
     request.secure = secure;
     request.object_path = request_path(url);
     request.agent = agent_text(raw.headers);
-    request.header_block = header_block(raw);
+    const std::string block = header_block(raw);
+    for (std::string_view line : platform::http_text::crlf_lines(block))
+        request.header_lines.emplace_back(line);
     request.send_body = post;
     if (post)
         request.body = raw.post_bytes;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engines/custom_engines.h"
@@ -26,7 +27,7 @@ TEST(CustomEngines, GoodLinesBecomeEnginesAndBadOnesAreToldByNumber) {
     EXPECT_EQ(parsed.engines[0].search_service, "https://s.example/search?q={keyword}&p={page}");
     EXPECT_TRUE(parsed.engines[0].any_layout_only);
     EXPECT_EQ(parsed.engines[0].suggestion_url, nullptr);
-    EXPECT_NE(web::header_block(parsed.engines[1].page_headers).find("iPhone"), std::string::npos);
+    EXPECT_THAT(web::header_lines(parsed.engines[1].page_headers), testing::Contains(testing::HasSubstr("iPhone")));
     std::vector<int> lines;
     for (const engines::CustomEngineProblem& problem : parsed.problems)
         lines.push_back(problem.line);

@@ -44,7 +44,7 @@ TEST(EngineRequests, PagesAndSuggestionsOfEachEngine) {
         EXPECT_EQ(engine.page_url("http://s:1", encoded, 0), request.first_page);
         EXPECT_EQ(engine.page_url("http://s:1", encoded, 2), request.third_page);
         EXPECT_EQ(engine.suggestion_url("http://s:1", gbk(u8"长尾")), request.suggestion);
-        EXPECT_THAT(web::header_block(engine.page_headers), testing::HasSubstr("Accept-Language: zh-CN"));
+        EXPECT_THAT(web::header_lines(engine.page_headers), testing::Contains(testing::StartsWith("Accept-Language: zh-CN")));
     }
     EXPECT_EQ(engines::bing_engine().page_url("h", encoded, 1), "h/search?q=%E9%95%BF%E5%B0%BE&first=11&FORM=PERE");
 }

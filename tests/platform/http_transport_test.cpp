@@ -31,28 +31,28 @@ TEST(HttpTransport, SendsTheHeadExactlyAsBuilt) {
     struct Case {
         const char* name;
         std::string verb;
-        std::string block;
+        std::vector<std::string> lines;
         bool send_body;
         std::string body;
         std::string expected_lines; // between the request line and Host
         std::string expected_after_host;
     };
     const std::vector<Case> cases = {
-        {"get", "GET", "Accept: */*\r\nX-One: 1", false, "", "Accept: */*\r\nX-One: 1\r\nUser-Agent: TestAgent/1.0\r\n",
+        {"get", "GET", {"Accept: */*", "X-One: 1"}, false, "", "Accept: */*\r\nX-One: 1\r\nUser-Agent: TestAgent/1.0\r\n",
          ""},
         // curl would drop an empty-valued line and add its own Accept; neither may happen.
-        {"empty value kept, no accept added", "GET", "X-Empty:\r\n\r\nX-Two: 2\r\n", false, "",
+        {"empty value kept, no accept added", "GET", {"X-Empty:", "", "X-Two: 2"}, false, "",
          "X-Empty:\r\nX-Two: 2\r\nUser-Agent: TestAgent/1.0\r\n", ""},
-        {"block's own agent", "GET", "user-agent: Mine\r\naccept: text/html", false, "",
+        {"own agent", "GET", {"user-agent: Mine", "accept: text/html"}, false, "",
          "user-agent: Mine\r\naccept: text/html\r\n", ""},
         // No Content-Type and no Expect of curl's own, also for a body past curl's 1 MiB mark.
-        {"post", "POST", "Accept: */*", true, "a=1&b=2", "Accept: */*\r\nUser-Agent: TestAgent/1.0\r\n",
+        {"post", "POST", {"Accept: */*"}, true, "a=1&b=2", "Accept: */*\r\nUser-Agent: TestAgent/1.0\r\n",
          "Content-Length: 7\r\n"},
-        {"large post", "POST", "Accept: */*", true, std::string(2 << 20, 'x'),
+        {"large post", "POST", {"Accept: */*"}, true, std::string(2 << 20, 'x'),
          "Accept: */*\r\nUser-Agent: TestAgent/1.0\r\n", "Content-Length: 2097152\r\n"},
-        {"get with body", "GET", "Accept: */*", true, "k=v", "Accept: */*\r\nUser-Agent: TestAgent/1.0\r\n",
+        {"get with body", "GET", {"Accept: */*"}, true, "k=v", "Accept: */*\r\nUser-Agent: TestAgent/1.0\r\n",
          "Content-Length: 3\r\n"},
-        {"empty post", "POST", "Accept: */*", true, "", "Accept: */*\r\nUser-Agent: TestAgent/1.0\r\n",
+        {"empty post", "POST", {"Accept: */*"}, true, "", "Accept: */*\r\nUser-Agent: TestAgent/1.0\r\n",
          "Content-Length: 0\r\n"},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -60,7 +60,7 @@ TEST(HttpTransport, SendsTheHeadExactlyAsBuilt) {
         SCOPED_TRACE(c.name);
         auto request = request_to(server, "/Path/x?q=1&r=%41");
         request.verb = c.verb;
-        request.header_block = c.block;
+        request.header_lines = c.lines;
         request.send_body = c.send_body;
         request.body = c.body;
         const auto response = platform::perform(request);
@@ -186,7 +186,7 @@ TEST(HttpTransport, FollowsRedirects) {
     });
     auto post = request_to(server, "/a/b/post302");
     post.verb = "POST";
-    post.header_block = "Accept: */*\r\nContent-Length: 3";
+    post.header_lines = {"Accept: */*", "Content-Length: 3"};
     post.send_body = true;
     post.body = "abc";
     auto response = platform::perform(post);
@@ -258,7 +258,7 @@ TEST(HttpTransport, ProxyServesPlainHttpWithTheWholeUrl) {
     request.host = "example.invalid";
     request.port = 8081;
     request.object_path = "/p?q=1";
-    request.header_block = "Accept: */*";
+    request.header_lines = {"Accept: */*"};
     request.proxy = proxy.host_port();
     const auto response = platform::perform(request);
     EXPECT_EQ(response.body, "OK");

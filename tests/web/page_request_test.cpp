@@ -61,6 +61,9 @@ TEST_F(PageRequest, SendsTheRequestAsBuilt) {
     const std::string upper_scheme = "HTTP://127.0.0.1:" + std::to_string(server.port()) + "/Up/Case?Q=A";
     const web::HeaderLine agent[] = {{"User-Agent", "Bot/2.0"}};
     const web::HeaderLine accept_and_referer[] = {{"accept", "text/html"}, {"Referer", "http://r.example/"}};
+    std::string browser_lines;
+    for (const web::HeaderLine& line : web::DESKTOP_BROWSER_HEADERS)
+        browser_lines.append(line.name).append(": ").append(line.value).append("\r\n");
     struct Case {
         const char* name;
         std::string url;
@@ -77,7 +80,7 @@ TEST_F(PageRequest, SendsTheRequestAsBuilt) {
          "accept: text/html\r\nReferer: http://r.example/\r\nAccept: */*\r\n" + std::string(DEFAULT_TAIL) +
              DEFAULT_AGENT_LINE},
         {"an engine's browser headers", base + "b", web::DESKTOP_BROWSER_HEADERS, "GET /b HTTP/1.1",
-         web::header_block(web::DESKTOP_BROWSER_HEADERS) + "\r\nReferer: " + base + "b\r\n" +
+         browser_lines + "Referer: " + base + "b\r\n" +
              "Content-Type: application/x-www-form-urlencoded\r\n"},
         {"an upper-case scheme keeps the path's case", upper_scheme, {}, "GET /Up/Case?Q=A HTTP/1.1",
          "Accept: */*\r\nReferer: " + upper_scheme + "\r\n" + DEFAULT_TAIL + DEFAULT_AGENT_LINE},

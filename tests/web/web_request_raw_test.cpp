@@ -1,5 +1,6 @@
 #include "web/web_request_raw.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -192,7 +193,8 @@ TEST(RawHttpRequest, FlagsFromTheRequest) {
     EXPECT_TRUE(request->follow_redirects);
     EXPECT_EQ(request->cookie_store, &platform::process_cookie_store());
     // The untrimmed cookie text still goes out.
-    EXPECT_NE(request->header_block.find("Cookie: "), std::string::npos);
+    EXPECT_TRUE(std::ranges::any_of(request->header_lines,
+                                    [](const std::string& line) { return line.starts_with("Cookie: "); }));
 }
 
 TEST_F(RawRequest, FailuresGiveAnEmptyAnswerThatSaysSo) {
