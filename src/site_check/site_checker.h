@@ -2,7 +2,8 @@
 
 // The check of a list of sites: each one's home page fetched once with a desktop
 // browser's headers, many at a time (platform's parallel fetch), and what it answered
-// read into a SiteCheck. Runs on the calling thread; stop() from any other ends it at once.
+// read into a SiteCheck. The transfers run on a thread of their own; the pages are read,
+// and every answer given, on the calling thread. stop() from any thread ends it at once.
 
 #include <chrono>
 #include <cstddef>
@@ -46,8 +47,9 @@ public:
     SiteChecker& operator=(const SiteChecker&) = delete;
 
     // Checks every address and calls `on_check` with its index as each one ends, in the
-    // order they end; addresses of one site share its one fetch. After stop() the addresses not yet ended get no call. `fetch`, when
-    // given, says which addresses are fetched; the others get no call.
+    // order they end; addresses of one site share its one fetch. After stop() the
+    // addresses not yet ended get no call. `fetch`, when given, says which addresses are
+    // fetched; the others get no call.
     void run(const std::vector<std::string>& addresses,
              const std::function<void(std::size_t index, SiteCheck check)>& on_check,
              const std::function<bool(std::size_t index, const std::string& site)>& fetch = {});
