@@ -16,7 +16,13 @@ flags() {
     read -ra words <<<"$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1")"
     for word in "${words[@]}"; do [[ "$word" == -g ]] || printf '%s ' "$word"; done
 }
+# Plain compiles, as a distribution builds: no precompiled headers, so a program file that lacks
+# an include of its own does not build, and GCC 12 keeps the warnings the precompiled
+# builds leave out. CI builds treat warnings as errors here too.
+werror=OFF
+[[ "${CI:-}" == true ]] && werror=ON
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr "${launcher[@]}" \
+    -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DSITEHARVEST_WERROR=$werror \
     -DCMAKE_C_FLAGS="$(flags CPPFLAGS)$(flags CFLAGS)" -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS)$(flags CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" \
     -DSITEHARVEST_BUILD_TESTS=OFF -DSITEHARVEST_BUILD_BENCH=OFF -DSITEHARVEST_FUZZ=OFF -DSITEHARVEST_SANITIZE= \

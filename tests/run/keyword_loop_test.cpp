@@ -124,14 +124,14 @@ TEST_F(KeywordLoop, EveryKeywordInOrderWithThePagesValueOfItsTurn) {
 }
 
 TEST_F(KeywordLoop, EveryKeywordHoldsASlotAndGivesItBackAfterTheLock) {
-    for (const int slots : {3, 1}) {
-        SCOPED_TRACE(slots);
-        const auto work = std::make_shared<QSemaphore>(slots);
+    for (const int slot_count : {3, 1}) {
+        SCOPED_TRACE(slot_count);
+        const auto work = std::make_shared<QSemaphore>(slot_count);
         std::vector<int> free_while_harvesting;
         host.on_pages_read = [&] { free_while_harvesting.push_back(work->available()); };
         run("a\r\nb", work);
-        EXPECT_EQ(free_while_harvesting, (std::vector<int>{slots - 1, slots - 1}));
-        EXPECT_EQ(work->available(), slots);
+        EXPECT_EQ(free_while_harvesting, (std::vector<int>{slot_count - 1, slot_count - 1}));
+        EXPECT_EQ(work->available(), slot_count);
         EXPECT_TRUE(lock.try_lock()) << "the result lock was left";
         lock.unlock();
     }
