@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package and checks it: the desktop entry and the metainfo validate,
-# lintian reports no error, the package installs with apt-get, the installed program
-# answers --version, and the package removes cleanly. Needs root (apt-get).
+# groff reads the man page without a remark, lintian reports no error, the package
+# installs with apt-get, the installed program answers --version, and the package
+# removes cleanly. Needs root (apt-get).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${SITEHARVEST_PACKAGE_DIR:-$root/build-package}
@@ -19,6 +20,12 @@ echo "== Validating the desktop entry and the metainfo"
 remarks=$(desktop-file-validate "$unpacked"/usr/share/applications/*.desktop 2>&1) || true
 [[ -z "$remarks" ]] || { echo "desktop-file-validate: $remarks"; exit 1; }
 appstreamcli validate --no-net "$unpacked"/usr/share/metainfo/*.metainfo.xml
+
+echo "== The man page"
+# lintian only warns of what groff reports (a text line starting with a dot reads as an
+# unknown macro and vanishes from the page); here any report fails.
+remarks=$(zcat "$unpacked"/usr/share/man/man1/siteharvest.1.gz | groff -man -ww -z -K utf8 -Tutf8 2>&1) || true
+[[ -z "$remarks" ]] || { echo "groff: $remarks"; exit 1; }
 
 echo "== lintian"
 lintian --fail-on error --allow-root "$deb"
