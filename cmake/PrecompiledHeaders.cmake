@@ -8,8 +8,8 @@
 # KIND is STD, QT_CORE, QT_WIDGETS, TESTS (Qt Core and GoogleTest) or TESTS_WIDGETS. The
 # targets of one kind share one header, built by a small target of that kind's own with
 # the same flags; OWN builds one for the target alone, for a target whose own macros
-# (NOMINMAX, _WIN32_WINNT, ...) reach the system headers. A target of one or two files
-# gains nothing and keeps plain compiles.
+# (NOMINMAX, _WIN32_WINNT, ...) reach the system headers; a target of one or two files
+# would not win back that header's own compile, and keeps plain compiles.
 
 set(_siteharvest_pch_std <algorithm> <atomic> <chrono> <cstddef> <cstdint> <functional> <map> <memory>
     <mutex> <optional> <stdexcept> <string> <string_view> <thread> <utility> <vector>)
@@ -50,17 +50,17 @@ function(siteharvest_precompile target kind)
     if(NOT kind MATCHES "^(STD|QT_CORE|QT_WIDGETS|TESTS|TESTS_WIDGETS)$")
         message(FATAL_ERROR "siteharvest_precompile: unknown kind ${kind}")
     endif()
-    get_target_property(_sources ${target} SOURCES)
-    list(LENGTH _sources _count)
-    if(_count LESS 3)
-        return()
-    endif()
     _siteharvest_pch_kind(${kind} _headers _libraries)
-    _siteharvest_pch_flags(${target})
     if(_arg_OWN)
-        target_precompile_headers(${target} PRIVATE ${_headers})
+        get_target_property(_sources ${target} SOURCES)
+        list(LENGTH _sources _count)
+        if(_count GREATER 2)
+            _siteharvest_pch_flags(${target})
+            target_precompile_headers(${target} PRIVATE ${_headers})
+        endif()
         return()
     endif()
+    _siteharvest_pch_flags(${target})
     string(TOLOWER "siteharvest_pch_${kind}" _shared)
     if(NOT TARGET ${_shared})
         set(_source ${PROJECT_BINARY_DIR}/${_shared}.cpp)
