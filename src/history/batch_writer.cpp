@@ -107,6 +107,7 @@ bool BatchWriter::write(const std::deque<Job>& batch) {
         db_->execute("ROLLBACK");
         return fail(reason);
     }
+    log_written_ = true;
     jobs_since_checkpoint_ += static_cast<std::int64_t>(batch.size());
     if (jobs_since_checkpoint_ >= jobs_per_checkpoint) {
         jobs_since_checkpoint_ = 0;
@@ -116,7 +117,9 @@ bool BatchWriter::write(const std::deque<Job>& batch) {
 }
 
 void BatchWriter::checkpoint() {
-    if (!db_ || jobs_since_checkpoint_ == 0)
+    // Not only when jobs came after the last periodic checkpoint: that one leaves the log
+    // full, and every program that opens the file next reads it all again.
+    if (!db_ || !log_written_)
         return;
     if (const std::unique_ptr<platform::FolderLock> lock = take_write_lock(lock_path_)) {
         // Emptied too, when no other process reads it: the next program to open the file
@@ -124,6 +127,7 @@ void BatchWriter::checkpoint() {
         db_->set_busy_timeout(0);
         db_->execute("PRAGMA wal_checkpoint(TRUNCATE)");
         jobs_since_checkpoint_ = 0;
+        log_written_ = false;
     }
 }
 

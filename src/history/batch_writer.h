@@ -38,7 +38,8 @@ public:
     // False when the batch could not be written; error() says why (GBK).
     bool write(const std::deque<Job>& batch);
     const std::string& error() const { return error_; }
-    // Moves what the log holds into the file, under the write lock (at the end).
+    // Moves what the log holds into the file and empties the log, under the write lock
+    // (at the end), when this connection wrote anything since it last did so.
     void checkpoint();
 
 private:
@@ -53,6 +54,7 @@ private:
     std::unique_ptr<Statement> upsert_site_, touch_site_, insert_run_, update_run_, upsert_pace_, upsert_check_;
     std::map<std::uint64_t, std::int64_t> run_ids_; // a run's key in this process → its row
     std::int64_t jobs_since_checkpoint_ = 0;
+    bool log_written_ = false; // since the log was last emptied
     std::string error_;
 };
 

@@ -119,6 +119,27 @@ TEST_F(HistoryTest, ThePaceOutlivesTheProgramAndClearingForgetsSitesAndRunsOnly)
     EXPECT_EQ(history->learnt_paces().size(), 2u);
 }
 
+// Whatever the program wrote, it leaves no log behind: the next program to open the file
+// would read all of it again before its window shows. Two thousand rows end exactly on
+// one of the writer's periodic checkpoints.
+TEST_F(HistoryTest, TheProgramLeavesAnEmptyLogHoweverManyRowsItWrote) {
+    for (const int rows : {1, 2000, 4500}) {
+        SCOPED_TRACE(rows);
+        {
+            auto history = open();
+            ASSERT_TRUE(history);
+            for (int i = 0; i < rows; ++i)
+                history->record_row(row_of(std::to_string(rows) + "-" + std::to_string(i) + ".example"), i);
+            ASSERT_TRUE(history->flush());
+        }
+        std::filesystem::path log = file();
+        log += "-wal";
+        std::error_code ignored;
+        EXPECT_EQ(std::filesystem::exists(log) ? std::filesystem::file_size(log, ignored) : 0u, 0u);
+    }
+    EXPECT_EQ(query("SELECT count(*) FROM sites"), "6501");
+}
+
 // The window and a command-line run write the same file at once.
 TEST_F(HistoryTest, TwoWritersOfOneFileLoseNothing) {
     auto one = open();
