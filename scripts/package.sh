@@ -18,11 +18,9 @@ flags() {
 }
 # Plain compiles, as a distribution builds: no precompiled headers, so a program file that lacks
 # an include of its own does not build, and GCC 12 keeps the warnings the precompiled
-# builds leave out. CI builds treat warnings as errors here too.
-werror=OFF
-[[ "${CI:-}" == true ]] && werror=ON
+# builds leave out. Under CI=true warnings are errors here too.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr "${launcher[@]}" \
-    -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DSITEHARVEST_WERROR=$werror \
+    -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON \
     -DCMAKE_C_FLAGS="$(flags CPPFLAGS)$(flags CFLAGS)" -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS)$(flags CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" \
     -DSITEHARVEST_BUILD_TESTS=OFF -DSITEHARVEST_BUILD_BENCH=OFF -DSITEHARVEST_FUZZ=OFF -DSITEHARVEST_SANITIZE= \

@@ -5,8 +5,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
-werror=OFF
-[[ "${CI:-}" == true ]] && werror=ON
 launcher=()
 if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
@@ -16,7 +14,7 @@ configure_and_build() { # folder sanitizers [targets...]
     local dir=$1 sanitize=$2
     shift 2
     cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" \
-        -DSITEHARVEST_SANITIZE="$sanitize" -DSITEHARVEST_BUILD_TESTS=ON -DSITEHARVEST_BUILD_BENCH=OFF -DSITEHARVEST_WERROR=$werror >/dev/null
+        -DSITEHARVEST_SANITIZE="$sanitize" -DSITEHARVEST_BUILD_TESTS=ON -DSITEHARVEST_BUILD_BENCH=OFF >/dev/null
     cmake --build "$dir" ${1:+--target "$@"}
 }
 

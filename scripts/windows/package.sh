@@ -9,12 +9,9 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${SITEHARVEST_WIN_PACKAGE_DIR:-$root/build-win-package}
-# CI builds treat warnings as errors, as the test step does: the test step can then
-# build its programs in this folder on top of the program's objects.
-werror=OFF
-[[ "${CI:-}" == true ]] && werror=ON
-SITEHARVEST_WIN_BUILD_DIR=$build "$here/build.sh" -DSITEHARVEST_BUILD_TESTS=OFF -DSITEHARVEST_BUILD_BENCH=OFF \
-    -DSITEHARVEST_WERROR=$werror "$@" >&2
+# Under CI=true warnings are errors here as in the test step, so the test step builds
+# its programs in this folder on top of the program's objects.
+SITEHARVEST_WIN_BUILD_DIR=$build "$here/build.sh" -DSITEHARVEST_BUILD_TESTS=OFF -DSITEHARVEST_BUILD_BENCH=OFF "$@" >&2
 sdk=$(sed -n 's/^SITEHARVEST_WINDOWS_SDK:[A-Z]*=//p' "$build/CMakeCache.txt")
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 translations=$(sed -n 's/^SITEHARVEST_QT_TRANSLATIONS:[A-Z]*=//p' "$build/CMakeCache.txt")

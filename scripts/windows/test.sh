@@ -4,9 +4,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
-werror=OFF
-[[ "${CI:-}" == true ]] && werror=ON
-"$here/build.sh" -DSITEHARVEST_BUILD_TESTS=ON -DSITEHARVEST_BUILD_BENCH=OFF -DSITEHARVEST_WERROR=$werror
+"$here/build.sh" -DSITEHARVEST_BUILD_TESTS=ON -DSITEHARVEST_BUILD_BENCH=OFF
 # shellcheck source=wine-env.sh
 source "$here/wine-env.sh"
 start_wine
