@@ -62,19 +62,14 @@ for pkg in "${sources[@]}"; do
 done
 srcdir() { find "$work/src" -mindepth 1 -maxdepth 1 -type d -name "$1-*" | head -n1; }
 
-# Each library's build seconds are logged, and ninja's log of its compile times is kept
-# beside the libraries (ninja-logs/), to see where a cold build's time goes.
 cmake_cross() { # source build [options...]
-    local s=$1 b=$2 began=$SECONDS
+    local s=$1 b=$2
     shift 2
     cmake -S "$s" -B "$b" -G Ninja -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DSITEHARVEST_WINDOWS_SDK="$prefix" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >"$b.log" 2>&1 || { tail -50 "$b.log" >&2; return 1; }
     cmake --build "$b" -j "$jobs" >>"$b.log" 2>&1 || { tail -80 "$b.log" >&2; return 1; }
     cmake --install "$b" >>"$b.log" 2>&1
-    mkdir -p "$prefix/ninja-logs"
-    cp "$b/.ninja_log" "$prefix/ninja-logs/$(basename "$b").ninja_log"
-    log "$(basename "$b") built in $((SECONDS - began)) s"
 }
 
 # zlib for libcurl and libxlsxwriter is Debian's MinGW build; its DLL goes beside ours.
@@ -141,9 +136,6 @@ PC
 log "GoogleTest"
 cmake_cross /usr/src/googletest "$work/googletest" -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
 
-# Qt builds only what the program and its tests load: no Direct2D platform plugin (it
-# compiles the Windows plugin's sources a second time), no Qt Concurrent, no GIF or ICO
-# image plugins; the zip ships the Windows platform plugin and the styles alone.
 log "Qt qtbase (the long one)"
 qt=$(srcdir qtbase-everywhere-src)
 [[ -n $qt ]] || qt=$(srcdir qt6-base)
@@ -153,7 +145,6 @@ cmake_cross "$qt" "$work/qtbase" -DBUILD_SHARED_LIBS=ON \
     -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
     -DFEATURE_vulkan=OFF -DFEATURE_jpeg=OFF -DFEATURE_icu=OFF -DFEATURE_tabletevent=OFF \
     -DINPUT_opengl=no -DFEATURE_xml=OFF \
-    -DFEATURE_direct2d=OFF -DFEATURE_concurrent=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_libpng=OFF \
     -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_doubleconversion=OFF
 
