@@ -137,6 +137,9 @@ log "GoogleTest"
 cmake_cross /usr/src/googletest "$work/googletest" -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
 
 log "Qt qtbase (the long one)"
+# Qt compiles Core and Gui with -O3 and the rest with -O2; here all of it is -O2, as a
+# Release build of anything else. -O3 costs up to a third more compile time a file (the
+# pixel drawing code most), for loops the program does not spend its time in.
 qt=$(srcdir qtbase-everywhere-src)
 [[ -n $qt ]] || qt=$(srcdir qt6-base)
 cmake_cross "$qt" "$work/qtbase" -DBUILD_SHARED_LIBS=ON \
@@ -146,7 +149,9 @@ cmake_cross "$qt" "$work/qtbase" -DBUILD_SHARED_LIBS=ON \
     -DFEATURE_vulkan=OFF -DFEATURE_jpeg=OFF -DFEATURE_icu=OFF -DFEATURE_tabletevent=OFF \
     -DINPUT_opengl=no -DFEATURE_xml=OFF \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_libpng=OFF \
-    -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_doubleconversion=OFF
+    -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_doubleconversion=OFF \
+    -DQT_USE_DEFAULT_CMAKE_OPTIMIZATION_FLAGS=ON -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
 
 # The compiler's runtime DLLs, so the tests and the package find them in one place.
 for dll in libstdc++-6.dll libgcc_s_seh-1.dll; do
