@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds siteharvest and runs the whole test suite.
+# Installs what is missing, builds siteharvest, its tests and benchmarks with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and runs the whole test suite.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" -DSITEHARVEST_BUILD_TESTS=ON -DSITEHARVEST_BUILD_BENCH=ON
-ctest --test-dir "${SITEHARVEST_BUILD_DIR:-$root/build}" --output-on-failure -j "$(nproc)"
+"$root/scripts/sanitized-tests.sh" address

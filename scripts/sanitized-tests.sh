@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Builds the test suite with AddressSanitizer (LeakSanitizer on) + UndefinedBehaviorSanitizer
-# and runs all of it, then builds it with ThreadSanitizer and runs the tests that involve threads.
-# Any sanitizer report fails the run.
+# Builds the tool, its tests and benchmarks with AddressSanitizer (LeakSanitizer on) +
+# UndefinedBehaviorSanitizer and runs the whole suite ("address"), then builds the tests
+# that involve threads with ThreadSanitizer and runs them ("thread"); both without an
+# argument. Any failure or sanitizer report fails the run.
+#
+#   scripts/sanitized-tests.sh [address|thread]
 set -euo pipefail
+what=${1:-all}
+case $what in
+    address | thread | all) ;;
+    *) echo "usage: $0 [address|thread]" >&2; exit 2 ;;
+esac
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
 launcher=()
@@ -14,7 +22,7 @@ configure_and_build() { # folder sanitizers [targets...]
     local dir=$1 sanitize=$2
     shift 2
     cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" \
-        -DSITEHARVEST_SANITIZE="$sanitize" -DSITEHARVEST_BUILD_TESTS=ON -DSITEHARVEST_BUILD_BENCH=OFF >/dev/null
+        -DSITEHARVEST_SANITIZE="$sanitize" -DSITEHARVEST_BUILD_TESTS=ON -DSITEHARVEST_BUILD_BENCH=ON >/dev/null
     cmake --build "$dir" ${1:+--target "$@"}
 }
 
@@ -29,14 +37,17 @@ tsan_programs() {
     done <"$root/scripts/tsan-tests.txt" | awk -F/ '{ print "test_" $(NF - 1) }' | sort -u
 }
 
-echo "== AddressSanitizer (with LeakSanitizer) + UndefinedBehaviorSanitizer: whole suite"
-configure_and_build "$root/build-asan" "address;undefined"
-# Leaks fail the run too; lsan.supp names the system libraries that keep memory for the
-# process's life on purpose, each with its reason.
-ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
-LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
-UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
+if [[ $what != thread ]]; then
+    echo "== AddressSanitizer (with LeakSanitizer) + UndefinedBehaviorSanitizer: whole suite"
+    configure_and_build "$root/build-asan" "address;undefined"
+    # Leaks fail the run too; lsan.supp names the system libraries that keep memory for the
+    # process's life on purpose, each with its reason.
+    ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
+    LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
+fi
+[[ $what != address ]] || exit 0
 
 echo "== ThreadSanitizer: tests that involve threads"
 programs=$(tsan_programs)
