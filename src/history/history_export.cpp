@@ -23,11 +23,30 @@ std::string utc_text(std::int64_t ms) {
     const sys_days day = floor<days>(at);
     const year_month_day date(day);
     const hh_mm_ss time(at - day);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()));
+    const int year = static_cast<int>(date.year());
+    const auto month = static_cast<unsigned>(date.month());
+    const auto day_of_month = static_cast<unsigned>(date.day());
+    const auto hours = static_cast<unsigned>(time.hours().count());
+    const auto minutes = static_cast<unsigned>(time.minutes().count());
+    const auto seconds = static_cast<unsigned>(time.seconds().count());
+    if (year < 0 || year > 9999) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u:%02u", year, month, day_of_month, hours, minutes,
+                      seconds);
+        return text;
+    }
+    // An export writes two of these a row, so the digits are put in place by hand.
+    std::string text = "0000-00-00 00:00:00";
+    const auto put = [&text](std::size_t offset, unsigned value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[offset + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+    };
+    put(0, static_cast<unsigned>(year), 4);
+    put(5, month, 2);
+    put(8, day_of_month, 2);
+    put(11, hours, 2);
+    put(14, minutes, 2);
+    put(17, seconds, 2);
     return text;
 }
 

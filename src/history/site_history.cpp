@@ -274,11 +274,17 @@ bool SiteHistory::for_each_site(const std::function<bool(const SiteRecord&)>& ea
     const std::unique_ptr<Database> db = Database::open(path_, Database::Open::read_only, error, code);
     if (!db)
         return false;
-    const std::unique_ptr<Statement> query =
-        db->prepare("SELECT s.site, s.domain, s.title, s.keyword, s.page, s.rank, s.engine, s.first_seen, s.last_seen, "
-                    "s.times, c.checked IS NOT NULL, c.status, c.title, c.program, c.icp, c.status_code "
-                    "FROM sites s LEFT JOIN checks c ON c.site = s.site ORDER BY s.site");
-    if (!query)
+    // Both tables are kept in the order of the site, so one pass over each, merged here,
+    // pairs every site with its check; a join would look each site up among the checks.
+    // One transaction, so both passes read the same state of the file.
+    if (!db->execute("BEGIN"))
+        return false;
+    const std::unique_ptr<Statement> sites =
+        db->prepare("SELECT site, domain, title, keyword, page, rank, engine, first_seen, last_seen, times "
+                    "FROM sites ORDER BY site");
+    const std::unique_ptr<Statement> checks =
+        db->prepare("SELECT site, status, title, program, icp, status_code FROM checks ORDER BY site");
+    if (!sites || !checks)
         return false;
     // Most texts are ASCII, the same in both encodings; a row's keyword is often the one
     // of the row before.
@@ -290,34 +296,39 @@ bool SiteHistory::for_each_site(const std::function<bool(const SiteRecord&)>& ea
     };
     SiteRecord record;
     std::string last_keyword_utf8;
-    while (query->step()) {
-        gbk_of(query->column_text(0), record.row.site_url);
-        record.domain = query->column_text(1);
-        gbk_of(query->column_text(2), record.row.title);
-        if (const std::string_view keyword = query->column_text(3); keyword != last_keyword_utf8) {
+    bool check_ahead = checks->step();
+    while (sites->step()) {
+        const std::string_view site = sites->column_text(0);
+        // Keys compare as SQLite orders them: bytes, then length.
+        while (check_ahead && checks->column_text(0) < site)
+            check_ahead = checks->step();
+        gbk_of(site, record.row.site_url);
+        record.domain = sites->column_text(1);
+        gbk_of(sites->column_text(2), record.row.title);
+        if (const std::string_view keyword = sites->column_text(3); keyword != last_keyword_utf8) {
             last_keyword_utf8 = keyword;
             gbk_of(keyword, record.row.keyword);
         }
-        record.row.page = static_cast<int>(query->column_int(4));
-        record.row.rank = static_cast<int>(query->column_int(5));
-        gbk_of(query->column_text(6), record.row.engine);
-        record.first_seen_ms = query->column_int(7);
-        record.last_seen_ms = query->column_int(8);
-        record.times = query->column_int(9);
-        if (query->column_int(10) != 0) {
+        record.row.page = static_cast<int>(sites->column_int(4));
+        record.row.rank = static_cast<int>(sites->column_int(5));
+        gbk_of(sites->column_text(6), record.row.engine);
+        record.first_seen_ms = sites->column_int(7);
+        record.last_seen_ms = sites->column_int(8);
+        record.times = sites->column_int(9);
+        if (check_ahead && checks->column_text(0) == site) {
             results::CheckCells& check = record.check ? *record.check : record.check.emplace();
-            gbk_of(query->column_text(11), check.status);
-            gbk_of(query->column_text(12), check.title);
-            gbk_of(query->column_text(13), check.program);
-            gbk_of(query->column_text(14), check.icp);
-            check.reachable = query->column_int(15) == 200;
+            gbk_of(checks->column_text(1), check.status);
+            gbk_of(checks->column_text(2), check.title);
+            gbk_of(checks->column_text(3), check.program);
+            gbk_of(checks->column_text(4), check.icp);
+            check.reachable = checks->column_int(5) == 200;
         } else {
             record.check.reset();
         }
         if (!each(record))
             return true;
     }
-    return !query->failed();
+    return !sites->failed() && !checks->failed();
 }
 
 } // namespace history

@@ -14,6 +14,7 @@
 #include "support/gbk_literal.h"
 #include "support/process_kill.h"
 #include "support/read_only_folder.h"
+#include "text/code_page.h"
 
 namespace {
 
@@ -227,6 +228,53 @@ TEST_F(HistoryTest, AFileOfVersionOneStepsToTwoWithEveryRowAndKeepsEachSitesLast
     EXPECT_FALSE(history->last_check("http://a.example/"));
 }
 
+// Sites and checks are read side by side in address order: a check of a site not kept
+// (before, between and after the kept ones, or an address that only begins like one)
+// pairs with no site, and bytes above 0x7F order after ASCII, as SQLite orders them.
+TEST_F(HistoryTest, EachSiteGoesToTheExportWithItsOwnCheckOnly) {
+    auto history = open();
+    ASSERT_TRUE(history);
+    const struct {
+        const char* site;
+        const char* check; // the check's status, or none
+    } sites[] = {
+        {"a.example", "A"},         {"a.example/x", nullptr}, {"b.example", nullptr},
+        {"c.example", "C"},         {"e.example", nullptr},   {"中文.example", "Z"},
+    };
+    const char* const orphans[] = {"http://0.example/", "http://a.example/w", "http://d.example/", "http://~.example/",
+                                   "http://中.example/"};
+    const auto record_check = [&](const std::string& site, const char* status) {
+        history::CheckRecord check;
+        check.site = site;
+        check.status = status;
+        check.status_code = 200;
+        check.checked_ms = 2000;
+        history->record_check(check);
+    };
+    for (const auto& site : sites) {
+        history->record_row(row_of(text::utf8_to_ansi(site.site)), 1000);
+        if (site.check)
+            record_check(std::string("http://") + site.site + "/", site.check);
+    }
+    for (const char* orphan : orphans)
+        record_check(orphan, "orphan");
+    ASSERT_TRUE(history->flush());
+
+    const auto kept = sites_of(*history);
+    ASSERT_EQ(kept.size(), std::size(sites));
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        SCOPED_TRACE(sites[i].site);
+        EXPECT_EQ(kept[i].row.site_url, text::utf8_to_ansi(std::string("http://") + sites[i].site + "/"));
+        if (sites[i].check) {
+            ASSERT_TRUE(kept[i].check);
+            EXPECT_EQ(kept[i].check->status, sites[i].check);
+            EXPECT_TRUE(kept[i].check->reachable);
+        } else {
+            EXPECT_FALSE(kept[i].check);
+        }
+    }
+}
+
 TEST_F(HistoryTest, ADamagedFileIsMovedAsideAndANewOneBegun) {
     std::ofstream(file(), std::ios::binary) << std::string(4096, '\x5A');
     history::OpenOutcome outcome{};
@@ -323,6 +371,11 @@ TEST(HistoryExport, TimesAreUtcToTheSecond) {
         {-1, "1969-12-31 23:59:59"},
         {951782400000, "2000-02-29 00:00:00"},
         {1798761599999, "2026-12-31 23:59:59"},
+        {1797548287000, "2026-12-17 22:58:07"},
+        {253402300799000, "9999-12-31 23:59:59"},
+        {253402300800000, "10000-01-01 00:00:00"},
+        {-62167219200000, "0000-01-01 00:00:00"},
+        {-62167219201000, "-001-12-31 23:59:59"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(history::utc_text(c.ms), c.text) << c.ms;
