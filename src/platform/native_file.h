@@ -27,6 +27,10 @@ int create_unique(const std::string& folder, const std::string& prefix, std::str
 bool write_all(int fd, std::string_view bytes);
 // The file's data is on the disk when this returns.
 bool sync(int fd);
+// Asks the system to start writing `length` bytes from `offset` to the disk, without
+// waiting, so that a later sync finds little left. Only a hint: a system without such a
+// call writes them back in its own time.
+void start_writeback(int fd, std::int64_t offset, std::int64_t length);
 std::int64_t size(int fd); // -1 on failure
 bool truncate(int fd, std::int64_t size);
 bool close(int fd);

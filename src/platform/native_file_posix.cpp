@@ -69,6 +69,16 @@ bool sync(int fd) {
     return ::fdatasync(fd) == 0;
 }
 
+void start_writeback(int fd, std::int64_t offset, std::int64_t length) {
+#ifdef __linux__
+    ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+    (void)offset;
+    (void)length;
+#endif
+}
+
 std::int64_t size(int fd) {
     struct stat status {};
     return ::fstat(fd, &status) == 0 ? static_cast<std::int64_t>(status.st_size) : -1;

@@ -96,6 +96,10 @@ bool sync(int fd) {
     return true;
 }
 
+// Windows has no call that starts writing a range without waiting for it; its lazy
+// writer begins within a second or so, and FlushFileBuffers waits for the rest.
+void start_writeback(int, std::int64_t, std::int64_t) {}
+
 std::int64_t size(int fd) {
     return ::_filelengthi64(fd);
 }

@@ -8,6 +8,12 @@
 
 namespace platform {
 
+namespace {
+
+constexpr std::int64_t writeback_bytes = 8 << 20;
+
+} // namespace
+
 StagedFile::StagedFile(std::string_view gbk_target) : target_path_(to_native_path(gbk_target)) {
     // A hidden name of the target's own, made unique by the system.
     const auto slash = target_path_.rfind('/');
@@ -27,10 +33,18 @@ StagedFile::~StagedFile() {
 bool StagedFile::write(std::string_view bytes) {
     if (!ok() || fd_ < 0)
         return false;
-    if (native_file::write_all(fd_, bytes))
-        return true;
-    fail_with_errno();
-    return false;
+    if (!native_file::write_all(fd_, bytes)) {
+        fail_with_errno();
+        return false;
+    }
+    // A large file goes to the disk while the rest is still being made, so the sync at
+    // the end waits for the last few megabytes, not for all of them.
+    written_ += static_cast<std::int64_t>(bytes.size());
+    if (written_ - handed_to_disk_ >= writeback_bytes) {
+        native_file::start_writeback(fd_, handed_to_disk_, written_ - handed_to_disk_);
+        handed_to_disk_ = written_;
+    }
+    return true;
 }
 
 void StagedFile::close() {

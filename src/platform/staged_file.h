@@ -4,6 +4,7 @@
 // only when complete, so a reader never sees half a file and a failed or abandoned
 // write leaves any earlier file as it was.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,8 @@ private:
     std::string error_;
     int fd_ = -1;
     bool committed_ = false;
+    std::int64_t written_ = 0;
+    std::int64_t handed_to_disk_ = 0; // bytes whose writing to the disk has been started
 };
 
 } // namespace platform
