@@ -197,7 +197,24 @@ void bm_std_wregex(benchmark::State& state) {
     state.SetLabel(page_name(static_cast<int>(state.range(0))));
 }
 
+// A plain copy of the page into a buffer kept between iterations: what one pass over
+// the bytes costs at each size. The 1 MB page stays in the processor's caches from one
+// iteration to the next and the 10 MB one does not, so even this pass takes more than
+// ten times as long on ten times the bytes.
+void bm_page_copy(benchmark::State& state) {
+    const std::string& page = page_for(static_cast<int>(state.range(0)));
+    std::string copy;
+    for (auto _ : state) {
+        copy.assign(page);
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+    state.SetLabel(page_name(static_cast<int>(state.range(0))));
+}
+
 BENCHMARK(bm_regex_object)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bm_page_copy)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bm_bare_pcre2_jit)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 // Only the page with many lines: libstdc++'s matcher recurses once per character of a
 // lazy group and runs out of stack on a 100 KB line.
@@ -219,6 +236,7 @@ public:
         ratio("speed vs bare PCRE2-JIT, one line (goal >= 0.6)", "bm_bare_pcre2_jit/1", "bm_regex_object/1");
         ratio("speed vs std::wregex, many lines (goal >= 10)", "bm_std_wregex/0", "bm_regex_object/0");
         ratio("time 10 MB / time 1 MB, no entry (goal <= ~10)", "bm_regex_object/3", "bm_regex_object/2");
+        ratio("the same for a plain copy of the page (no goal)", "bm_page_copy/3", "bm_page_copy/2");
     }
 
 private:
