@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "history/history_texts.h"
+#include "history/site_reader.h"
 #include "results/check_columns.h"
 #include "results/export_stream.h"
 
@@ -59,7 +60,7 @@ results::ExportOutcome export_history(SiteHistory& history, results::ExportForma
     std::size_t done = 0;
     bool cancelled = false;
     bool written = true;
-    // Rows written in one batch share their times to the second.
+    // Rows the program recorded together share their times to the second.
     std::int64_t first_second = -1, last_second = -1;
     std::string first, last;
     const auto text_of = [](std::int64_t ms, std::int64_t& second, std::string& text) {
@@ -68,7 +69,7 @@ results::ExportOutcome export_history(SiteHistory& history, results::ExportForma
             text = utc_text(ms);
         }
     };
-    const bool read = history.for_each_site([&](const SiteRecord& site) {
+    const auto add = [&](const SiteRecord& site) {
         text_of(site.first_seen_ms, first_second, first);
         text_of(site.last_seen_ms, last_second, last);
         const auto check = results::check_export_cells(site.check ? &*site.check : nullptr);
@@ -86,13 +87,24 @@ results::ExportOutcome export_history(SiteHistory& history, results::ExportForma
             return false;
         }
         return true;
-    });
+    };
+    // The sites are read on a thread of their own while this one writes them.
+    SiteReader reader(history);
+    while (written && !cancelled) {
+        SiteReader::Batch batch = reader.next();
+        if (batch.count == 0)
+            break;
+        std::size_t i = 0;
+        while (i < batch.count && add(batch.sites[i]))
+            ++i;
+        reader.recycle(std::move(batch));
+    }
     results::ExportOutcome outcome;
     if (cancelled) {
         outcome.cancelled = true;
         return outcome;
     }
-    if (!read && written) {
+    if (written && !reader.read_all()) {
         outcome.error = history_texts::history_unreadable();
         return outcome;
     }

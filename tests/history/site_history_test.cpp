@@ -5,11 +5,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
 #include "history/history_export.h"
 #include "history_fixture.h"
+#include "platform/file_io.h"
 #include "support/file_size_limit.h"
 #include "support/gbk_literal.h"
 #include "support/process_kill.h"
@@ -358,6 +360,53 @@ TEST_F(HistoryTest, AKillLeavesAWholeFileWithTheRowsListedBeforeIt) {
     auto history = open();
     ASSERT_TRUE(history);
     EXPECT_TRUE(history->known_before("http://kept499.example/", 500));
+}
+
+// An export of many thousand sites, read on a thread of their own while the rows are
+// written: every site once, in address order, and a cancel on the first progress report
+// ends it with nothing under the target's name.
+TEST_F(HistoryTest, TheExportWritesEverySiteInOrderAndACancelLeavesNoFile) {
+    auto history = open();
+    ASSERT_TRUE(history);
+    constexpr int site_count = 10000;
+    for (int i = site_count - 1; i >= 0; --i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "s%05d.example", i);
+        history->record_row(row_of(name), 1000 + i);
+    }
+    ASSERT_TRUE(history->flush());
+    const std::string target = folder() + "/" + gbk(u8"历史.csv");
+
+    std::vector<std::size_t> reports;
+    const auto outcome =
+        history::export_history(*history, results::ExportFormat::csv_utf8, target, [&](std::size_t done) {
+            reports.push_back(done);
+            return true;
+        });
+    ASSERT_TRUE(outcome.written) << outcome.error;
+    EXPECT_EQ(reports, (std::vector<std::size_t>{4096, 8192}));
+    const auto csv = platform::read_file(target);
+    ASSERT_TRUE(csv);
+    std::vector<std::string_view> lines;
+    for (std::string_view rest = *csv; !rest.empty();) {
+        const auto end = rest.find("\r\n");
+        ASSERT_NE(end, std::string_view::npos);
+        lines.push_back(rest.substr(0, end));
+        rest.remove_prefix(end + 2);
+    }
+    ASSERT_EQ(lines.size(), site_count + 1u);
+    for (int i = 0; i < site_count; ++i) {
+        char site[40];
+        std::snprintf(site, sizeof site, ",http://s%05d.example/,", i);
+        ASSERT_NE(lines[static_cast<std::size_t>(i) + 1].find(site), std::string_view::npos) << i;
+    }
+
+    ASSERT_TRUE(platform::write_file(target, "before"));
+    const auto cancelled = history::export_history(*history, results::ExportFormat::csv_utf8, target,
+                                                   [](std::size_t) { return false; });
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_FALSE(cancelled.written);
+    EXPECT_EQ(platform::read_file(target), "before");
 }
 
 // The export's times: UTC to the second, whole seconds down, before 1970 as after.
