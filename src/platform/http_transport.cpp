@@ -194,12 +194,6 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploa
     return now - transfer->last_activity >= transfer->idle_timeout ? 1 : 0;
 }
 
-int on_debug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
-    if (type == CURLINFO_HEADER_OUT)
-        static_cast<Transfer*>(user)->response.wire_request.assign(data, size);
-    return 0;
-}
-
 std::string host_for_url(const std::string& host) {
     return host.find(':') != std::string::npos && !host.starts_with('[') ? "[" + host + "]" : host;
 }
@@ -293,9 +287,6 @@ HttpResponse perform_once(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, on_socket_close);
     curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, on_debug);
-    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     char error[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
 

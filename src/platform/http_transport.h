@@ -98,7 +98,6 @@ struct HttpResponse {
     // Status line and header lines of the final response, each ending in CR LF, then the
     // empty line that ends the head (CR LF), as the server sent them (bare LF made CR LF).
     std::string raw_headers;
-    std::string wire_request; // the request head as sent last, for tests
     std::string final_url;    // the address of the last request sent
     // The Location of each redirect followed (trimmed, fragment removed), in order.
     std::vector<std::string> redirects;

@@ -70,7 +70,6 @@ TEST(HttpTransport, SendsTheHeadExactlyAsBuilt) {
                                           host_line(server) + c.expected_after_host + "\r\n");
         EXPECT_EQ(recorded->body.size(), c.body.size());
         EXPECT_TRUE(recorded->body == c.body);
-        EXPECT_EQ(response.wire_request, recorded->raw_head);
         EXPECT_TRUE(response.completed);
         EXPECT_EQ(response.body, "OK");
     }
