@@ -7,14 +7,14 @@
 
 namespace {
 
-// Every thread of ours that is stopped from another one leaves a std::stop_callback (of
+// A thread of ours that is stopped from another one may leave a std::stop_callback (of
 // its own, or the one a condition_variable_any wait registers) while the stopping thread
-// may be running it. The leaving thread then waits on a semaphore for the callback to end.
-// With libstdc++ 12 on a system without futex (Windows), that semaphore could miss its
-// release: the thread slept for good and the stopper, joining it, hung with it (an
-// expansion stopped mid-request froze the window). Here the two threads meet that way
-// round after round, the callback running a little longer each round so that its end
-// falls at every point of the leaver's wait; each round must end.
+// is running it, and then waits on a semaphore for the callback to end. With libstdc++ 12
+// on a system without futex (Windows), that semaphore could miss its release: the thread
+// slept for good and the stopper, joining it, hung with it (the keyword expansion's
+// thread, ending as the window closed, kept the program from ending). Here the two
+// threads meet that way round after round, the callback running a little longer each
+// round so that its end falls at every point of the leaver's wait; each round must end.
 TEST(StopCallback, LeavingOneWhileAnotherThreadRunsItAlwaysReturns) {
     constexpr int rounds = 20000;
     std::atomic<int> started{-1};
