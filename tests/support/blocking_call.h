@@ -9,9 +9,9 @@
 // Qt's own blocking queued call would do, but after running the function it still reads
 // the caller's stack, behind a lock that thread checkers cannot see. Here the call is an
 // ordinary queued one and the caller waits on a flag of ours, which the call raises
-// when Qt lets go of it, run or dropped. (Not std::binary_semaphore: libstdc++ 12
-// builds it, where the system has no futex as on Windows, on a waiter pool that can
-// miss the release and leave the waiter asleep for good.)
+// when Qt lets go of it, run or dropped. (A mutex and a condition variable: libstdc++
+// 12's own semaphores, where the system has no futex as on Windows, can miss a release
+// unless the build makes them the system's, as ours does.)
 
 #include <QObject>
 
